@@ -1,0 +1,43 @@
+// The main window's keyboard rules, which see every key press before the
+// focused control does. Keys arrive here already translated from the
+// toolkit's codes at the platform edge.
+#pragma once
+
+namespace core {
+
+enum class Key { Other, Tab, Enter, Escape, F1, Space, Letter, Digit, Left, Right, Up, Down };
+
+struct KeyPress {
+    Key key = Key::Other;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+struct KeyContext {
+    // The focused control's kind claims this key for itself (Enter in a
+    // multi-line edit box that is not read-only).
+    bool focusClaimsKey = false;
+    // The focused control is an enabled push button of button type 1.
+    bool focusIsDefaultButton = false;
+    // Some enabled button of type 1 exists (the first in entry order is meant).
+    bool hasDefaultButton = false;
+    bool enterMovesFocus = false;
+    bool escCloses = true;
+    bool f1OpensHelp = false;
+};
+
+enum class KeyAction {
+    PassOn, // the key goes on to the focused control
+    FocusNext,
+    FocusPrevious,
+    ClickFocused, // raise the focused button's clicked event
+    ClickDefault, // raise the first default button's clicked event
+    Close, // ask the window to close
+    OpenHelp,
+    Swallow, // consumed, nothing happens
+};
+
+KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx);
+
+} // namespace core

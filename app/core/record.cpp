@@ -1,0 +1,15 @@
+#include "record.h"
+
+namespace core {
+
+const char* toString(RecordError e)
+{
+    switch (e) {
+    case RecordError::None: return "none";
+    case RecordError::VersionTooHigh: return "version too high";
+    case RecordError::Truncated: return "truncated";
+    }
+    return "?";
+}
+
+} // namespace core

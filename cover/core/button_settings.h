@@ -1,0 +1,36 @@
+// Settings of the `Button` kind (indexes 8 to 13) and their record.
+//
+// Record, version 1, little-endian:
+//   u32 version, u32 button type, u32 horizontal alignment,
+//   u32 vertical alignment, u32 P + picture, u32 F + font record,
+//   u32 C + caption (GBK).
+#pragma once
+
+#include "app/core/bytes.h"
+#include "app/core/record.h"
+#include "app/core/value.h"
+
+namespace core {
+
+// "按钮" in GBK, the caption of a button made without a record.
+inline const std::string kDefaultButtonCaption = "\xB0\xB4\xC5\xA5";
+
+struct ButtonSettings {
+    static constexpr std::uint32_t kVersion = 1;
+
+    Bytes picture; // 8
+    std::int32_t buttonType = 0; // 9, 1: the window's default button
+    std::string caption = kDefaultButtonCaption; // 10
+    std::int32_t hAlign = 1; // 11
+    std::int32_t vAlign = 1; // 12
+    Bytes font; // 13
+
+    static RecordError read(ByteView record, ButtonSettings& out);
+    Bytes write() const;
+    Value get(int index) const;
+    void set(int index, const Value& v);
+
+    bool operator==(const ButtonSettings&) const = default;
+};
+
+} // namespace core

@@ -1,0 +1,39 @@
+// Settings of the `TransLabel` kind (indexes 8 to 14) and their record.
+//
+// Record, version 1, little-endian:
+//   u32 version, i32 text effect, u32 text colour, i32 horizontal alignment,
+//   i32 vertical alignment, i32 word wrap (the reverse of their indexes),
+//   u32 F + font record, u32 C + caption (GBK; a zero byte ends it).
+#pragma once
+
+#include "app/core/bytes.h"
+#include "app/core/record.h"
+#include "app/core/value.h"
+
+namespace core {
+
+// "透明标签" in GBK, the caption of a label made without a record.
+inline const std::string kDefaultLabelCaption = "\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9";
+
+struct TransLabelSettings {
+    static constexpr std::uint32_t kVersion = 1;
+
+    std::string caption = kDefaultLabelCaption; // 8
+    std::int32_t textEffect = 0; // 9, 0 none 1 sunken 2 raised 3 shadow
+    Bytes font; // 10, a 60-byte font record or anything else (= default font)
+    Colour textColour = 0; // 11
+    std::int32_t hAlign = 0; // 12, 0 left 1 centre 2 right
+    std::int32_t wordWrap = 0; // 13, 1 on, anything else off
+    std::int32_t vAlign = 1; // 14, 0 top 1 centre 2 bottom
+
+    static RecordError read(ByteView record, TransLabelSettings& out);
+    Bytes write() const;
+    Value get(int index) const;
+    // Clamps effect to 0..3 and alignments to 0..2; everything else is
+    // stored unchanged.
+    void set(int index, const Value& v);
+
+    bool operator==(const TransLabelSettings&) const = default;
+};
+
+} // namespace core
