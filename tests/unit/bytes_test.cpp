@@ -38,8 +38,9 @@ TEST(ByteReader, CountedFieldsTreatZeroOrNegativeAsEmptyAndRefuseOverruns)
         ByteReader r(c.data);
         std::string t;
         EXPECT_EQ(readCountedText(r, t), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(t, c.text);
+        }
     }
 }
 
