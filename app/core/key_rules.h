@@ -35,7 +35,6 @@ enum class KeyAction {
     ClickDefault, // raise the first default button's clicked event
     Close, // ask the window to close
     OpenHelp,
-    Swallow, // consumed, nothing happens
 };
 
 KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx);

@@ -1,0 +1,76 @@
+// A loaded window: the main window and its controls as built from the stored
+// layout, with property access and event dispatch by entry id.
+#pragma once
+
+#include "app/core/layout.h"
+#include "app/core/tab_order.h"
+#include "app/mainwindow.h"
+#include "cover/property_access.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace cover {
+class Control;
+}
+
+namespace app {
+
+class Form;
+
+// Handler reference (as stored in a binding) -> the routine it names.
+using HandlerTable = std::map<std::uint32_t, std::function<void(Form&)>>;
+
+class Form : public cover::PropertyAccess {
+public:
+    ~Form() override;
+
+    // Builds the hidden main window and its controls, raises the created
+    // event, then shows the window. Returns nullptr when the layout can't be
+    // built; the partly built window is destroyed then. Handlers get the
+    // Form, through which they reach the controls.
+    static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers);
+
+    MainWindow* window() const { return window_; }
+    const core::StoredLayout& layout() const { return layout_; }
+
+    // Runs the handler bound to `event` of the entry (following its event
+    // source); nothing when none is bound.
+    void raiseEvent(std::uint32_t entryId, int event);
+
+    core::Value get(std::uint32_t entryId, int index) override;
+    void set(std::uint32_t entryId, int index, const core::Value& value) override;
+    cover::Control* control(std::uint32_t entryId) override;
+
+    // Entry indexes of the Tab sequence as it stands now.
+    std::vector<int> tabSequence() const;
+    // The entry index of the control that holds `w` (or is it), -1 if none.
+    int entryOfWidget(const QWidget* w) const;
+    QWidget* widgetOfEntry(int entryIndex) const;
+    cover::Control* controlOfEntry(int entryIndex) const;
+    // Moves the focus along the Tab sequence.
+    void moveFocus(bool backwards);
+
+private:
+    Form(const core::StoredLayout& layout, HandlerTable handlers);
+    bool createAll();
+    void stackSiblings();
+    QWidget* hostOf(std::uint32_t parentId) const;
+
+    core::StoredLayout layout_;
+    HandlerTable handlers_;
+    QPointer<MainWindow> window_;
+    // One per layout entry; entry 0 (the main window) has none.
+    std::vector<cover::Control*> controls_;
+    std::vector<QPointer<QWidget>> widgets_;
+    std::vector<std::string> tags_;
+    std::vector<std::int32_t> pointers_;
+};
+
+} // namespace app

@@ -1,0 +1,24 @@
+// The main window's keyboard rules as an application-wide event filter: every
+// key press meant for the main window or a control inside it passes here
+// before the focused control sees it.
+#pragma once
+
+#include <QObject>
+
+namespace app {
+
+class Form;
+
+class KeyboardRules : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyboardRules(Form& form, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Form& form_;
+};
+
+} // namespace app

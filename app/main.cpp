@@ -1,0 +1,21 @@
+// The program's entry point. The command line is ignored: the toolkit gets
+// only the program's name, so it parses none of the user's arguments.
+#include "app/startup.h"
+#include "platform/gui_thread.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+
+int main(int, char** argv)
+{
+    platform::initGuiThread();
+    platform::setCurrentDirectory(platform::runDirectory());
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+
+    const int code = app::run({});
+    platform::endGuiThread();
+    return code;
+}

@@ -1,0 +1,132 @@
+#include "mainwindow.h"
+
+#include "cover/colours.h"
+#include "platform/desktop.h"
+#include "platform/gbk.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+namespace app {
+
+MainWindow::MainWindow(core::WindowSettings settings, EventSink raise)
+    : QWidget(nullptr, Qt::Window)
+    , settings_(std::move(settings))
+    , raise_(std::move(raise))
+    , client_(new QWidget(this))
+{
+    // A fixed frame with a caption bar and a close button only. An unowned
+    // top-level window, so it has its own taskbar entry.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setFixedSize(kOuterWidth, kOuterHeight);
+    setFont(platform::defaultGuiFont());
+    // The window fills its own background in paintEvent and nowhere else.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    client_->setGeometry(contentsRect());
+    applyTitle();
+}
+
+void MainWindow::applyTitle()
+{
+    setWindowTitle(platform::fromGbk(settings_.title));
+}
+
+void MainWindow::set(int index, const core::Value& value)
+{
+    settings_.set(index, value);
+    if (index == 8)
+        applyTitle();
+    else if (index == 10)
+        update();
+}
+
+void MainWindow::emitEvent(int event)
+{
+    if (raise_)
+        raise_(event);
+}
+
+void MainWindow::showAsStarted()
+{
+    if (settings_.startPosition == 1) {
+        // Integer division truncating toward zero; a small screen gives a
+        // negative place and the window starts off the screen's edge.
+        const QSize screen = platform::screenSize();
+        move((screen.width() - kOuterWidth) / 2, (screen.height() - kOuterHeight) / 2);
+    }
+    switch (settings_.startPosition) {
+    case 2: showMinimized(); break;
+    case 3: showMaximized(); break;
+    default:
+        show();
+        activateWindow();
+        raise();
+        break;
+    }
+    fitOuterSize();
+}
+
+void MainWindow::fitOuterSize()
+{
+    // A window-manager frame around us makes the outer rectangle larger than
+    // the widget; shrink the widget so the outer size is the stored one.
+    const QRect outer = frameGeometry();
+    const int dw = outer.width() - width();
+    const int dh = outer.height() - height();
+    if (dw > 0 || dh > 0)
+        setFixedSize(kOuterWidth - dw, kOuterHeight - dh);
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ContentsRectChange:
+        client_->setGeometry(contentsRect());
+        break;
+    case QEvent::WindowActivate:
+        if (!everActivated_) {
+            everActivated_ = true;
+            emitEvent(FirstActivated);
+        }
+        emitEvent(Activated);
+        break;
+    case QEvent::WindowDeactivate:
+        emitEvent(Deactivated);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void MainWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(contentsRect(), cover::backgroundColour(settings_.background));
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    emitEvent(MayClose);
+    e->accept();
+    emitEvent(Destroyed);
+    detachEvents();
+}
+
+void MainWindow::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (isVisible()) // the builder raises the first one itself
+        emitEvent(Moved);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    client_->setGeometry(contentsRect());
+    if (isVisible())
+        emitEvent(Resized);
+}
+
+} // namespace app

@@ -1,0 +1,60 @@
+// The main window, the one top-level window of the program: made from the
+// `window` kind's settings, it holds the controls in its client area.
+#pragma once
+
+#include "app/core/window_record.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace app {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kOuterWidth = 819;
+    static constexpr int kOuterHeight = 868;
+
+    using EventSink = std::function<void(int event)>;
+
+    MainWindow(core::WindowSettings settings, EventSink raise);
+
+    // Where the controls live: the client area, kept at contentsRect() so a
+    // frame drawn inside the window (by a skin) insets it.
+    QWidget* client() { return client_; }
+    const core::WindowSettings& settings() const { return settings_; }
+    core::Value get(int index) const { return settings_.get(index); }
+    void set(int index, const core::Value& value);
+
+    // Shows the window as its start position says: centred on the primary
+    // screen, outer size exactly 819x868, activated.
+    void showAsStarted();
+
+    // Window events: 0 created, 1 may close, 2 being destroyed, 3 moved,
+    // 4 resized, 5 activated, 6 deactivated, 8 first activated.
+    enum Event { Created = 0, MayClose = 1, Destroyed = 2, Moved = 3, Resized = 4, Activated = 5,
+        Deactivated = 6, FirstActivated = 8 };
+
+    // Stops raising events (a fatal error, or the end of the run).
+    void detachEvents() { raise_ = nullptr; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void applyTitle();
+    void fitOuterSize();
+    void emitEvent(int event);
+
+    core::WindowSettings settings_;
+    EventSink raise_;
+    QWidget* client_;
+    bool everActivated_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,45 @@
+#include "startup.h"
+
+#include "app/keyboard.h"
+#include "app/mainwindow.h"
+#include "assets/assets.h"
+#include "cover/actions.h"
+#include "platform/fatal.h"
+#include "platform/gbk.h"
+
+#include <QApplication>
+
+namespace app {
+
+HandlerTable systemHandlers(std::function<void()> createdHandler)
+{
+    HandlerTable h;
+    h[core::handler::Created] = [created = std::move(createdHandler)](Form&) {
+        if (created)
+            created();
+    };
+    h[core::handler::Compose] = [](Form& f) { cover::compose(f); };
+    h[core::handler::LoadIllustration] = [](Form& f) { cover::loadIllustration(f); };
+    return h;
+}
+
+int run(std::function<void()> createdHandler)
+{
+    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    if (!parsed.layout)
+        platform::fatalError(platform::utf8ToGbk("载入窗口模板数据段出错!"));
+
+    auto form = Form::build(*parsed.layout, systemHandlers(std::move(createdHandler)));
+    if (!form)
+        platform::fatalError(platform::utf8ToGbk("载入启动窗口失败"));
+
+    KeyboardRules rules(*form);
+    qApp->installEventFilter(&rules);
+    int code = 0;
+    if (form->window())
+        code = QApplication::exec();
+    qApp->removeEventFilter(&rules);
+    return code;
+}
+
+} // namespace app

@@ -1,0 +1,34 @@
+// The part of every kind's create that is the same for all kinds: read the
+// settings record, refuse it or make the widget, then place it hidden.
+#pragma once
+
+#include "cover/control.h"
+
+#include "app/core/record.h"
+
+#include <QWidget>
+
+#include <utility>
+
+namespace cover {
+
+inline void placeControl(QWidget* w, const CreateParams& p)
+{
+    w->hide();
+    w->setGeometry(p.geometry);
+    w->setEnabled(!p.disabled);
+}
+
+// Widget must be constructible as Widget(QWidget* parent, Settings, const CreateParams&).
+template <class Widget, class Settings>
+Control* createControl(const CreateParams& p)
+{
+    Settings settings;
+    if (Settings::read(p.record, settings) != core::RecordError::None)
+        return nullptr;
+    auto* w = new Widget(p.parent, std::move(settings), p);
+    placeControl(w, p);
+    return w;
+}
+
+} // namespace cover

@@ -1,0 +1,113 @@
+// Picture decoding for the picture box, without any toolkit: bytes in, a
+// picture or a named error out. No I/O, no globals; every decoder checks each
+// field against the bytes that follow before it allocates or reads.
+//
+// Kinds, told apart by the first six bytes only (a file's name plays no part):
+//   BMP     "BM" file header, uncompressed 1/4/8/24/32 bits per pixel
+//   JPEG    FF D8, through libjpeg (version-6 interface)
+//   icon    words 0, 1, n>0; cursor: words 0, 2, n>0 (one entry is shown)
+//   GIF     "GIF87a" / "GIF89a", every frame composited onto the screen
+//   PCX     0A v<=5 01 08 (256 colours); 0A 03 01 01 (monochrome)
+//
+// Limits (a picture beyond them, or one whose declared size its bytes could
+// never fill, is Error::TooLarge, the same as a memory request that fails):
+//   - at most kMaxSide pixels a side and kMaxPixels pixels in all;
+//   - a GIF keeps at most kMaxFrames frames and kMaxFrameBytes of frame pixels
+//     in all; frames beyond that are dropped and the animation ends earlier;
+//   - a GIF's logical screen may not exceed what its bytes could paint
+//     (kGifPixelsPerByte per byte of file, or kGifScreenFloor pixels);
+//   - a progressive JPEG with more than kMaxJpegScans scans is refused, and
+//     libjpeg itself may hold at most kMaxJpegMemory bytes.
+#pragma once
+
+#include "app/core/bytes.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace picture {
+
+inline constexpr int kMaxSide = 16384;
+inline constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
+inline constexpr int kMaxFrames = 1024;
+inline constexpr std::uint64_t kMaxFrameBytes = 256ull * 1024 * 1024;
+inline constexpr std::uint64_t kGifPixelsPerByte = 4096;
+inline constexpr std::uint64_t kGifScreenFloor = 1024 * 1024;
+inline constexpr int kMaxJpegScans = 100;
+inline constexpr long kMaxJpegMemory = 768l * 1024 * 1024;
+
+enum class Kind { None, Bmp, Jpeg, Icon, Cursor, Gif, Pcx256, PcxMono };
+
+// The kind by the first six bytes, tested in a fixed order; fewer than six
+// bytes, or none of the patterns, is Kind::None.
+Kind recognise(core::ByteView bytes);
+const char* toString(Kind kind);
+
+enum class Error {
+    None,
+    Unrecognised, // no kind by the first bytes
+    BadHeader, // a header field out of range (zero size, offset inside the headers...)
+    Unsupported, // a variant this system does not show (compression, depth, planes)
+    Truncated, // the bytes end before the picture does
+    TooLarge, // beyond the limits above, or absurd for the bytes given
+    Corrupt, // coded data that makes no sense
+};
+const char* toString(Error error);
+
+// One picture to show: 0xAARRGGBB, not premultiplied, row-major, top row first.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    int delayMs = 0; // how long a GIF frame stays; 0 for still pictures
+};
+
+struct Picture {
+    Kind kind = Kind::None;
+    int width = 0; // natural size from the file
+    int height = 0;
+    // GIF: every frame already composited onto the full logical screen, with
+    // the previous frame's disposal applied; other kinds: exactly one frame.
+    std::vector<Frame> frames;
+};
+
+// The limits above, as values, so tests and fuzz runs can lower them.
+struct Limits {
+    int maxSide = kMaxSide;
+    std::uint64_t maxPixels = kMaxPixels;
+    int maxFrames = kMaxFrames;
+    std::uint64_t maxFrameBytes = kMaxFrameBytes;
+    int maxJpegScans = kMaxJpegScans;
+    long maxJpegMemory = kMaxJpegMemory;
+};
+
+struct Options {
+    // false: a GIF yields its first frame only (play animation off).
+    bool allFrames = true;
+    // JPEG may decode at a reduced DCT scale (n/8) as long as the frame stays
+    // at least this size; 0 means full size. Picture::width/height stay natural.
+    int minWidth = 0;
+    int minHeight = 0;
+    // Decodes a PNG-compressed icon entry; supplied by the toolkit side. Without
+    // it, or when it returns nothing, such an entry fails as Unsupported.
+    std::function<std::optional<Frame>(core::ByteView png)> decodePng;
+    Limits limits;
+};
+
+struct Result {
+    std::optional<Picture> picture;
+    Error error = Error::None;
+};
+
+Result decode(core::ByteView bytes, const Options& options = {});
+
+// Area-averaging ("halftone") resample: every destination pixel is the mean of
+// the source pixels under its footprint, weighted by the part of each that it
+// covers. Transparent pixels do not bleed their colour into the result.
+Frame scaleArea(const Frame& src, int width, int height);
+// Plain stretch that drops or repeats whole rows and columns (nearest pixel).
+Frame scaleDrop(const Frame& src, int width, int height);
+
+} // namespace picture

@@ -1,0 +1,14 @@
+#include "gui_thread.h"
+
+namespace platform {
+
+void initGuiThread()
+{
+    // Nothing to initialise on Linux.
+}
+
+void endGuiThread()
+{
+}
+
+} // namespace platform
