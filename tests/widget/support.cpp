@@ -1,0 +1,57 @@
+#include "support.h"
+
+#include "app/startup.h"
+#include "assets/assets.h"
+#include "platform/gbk.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace testsupport {
+
+core::StoredLayout storedLayout()
+{
+    auto parsed = core::parseStoredLayout(assets::storedLayout());
+    if (!parsed.layout)
+        throw std::runtime_error("stored layout does not parse");
+    return *parsed.layout;
+}
+
+std::unique_ptr<app::Form> buildStoredForm()
+{
+    auto form = app::Form::build(storedLayout(), app::systemHandlers({}));
+    settle();
+    return form;
+}
+
+std::uint32_t idOf(const core::StoredLayout& layout, const char* utf8Name)
+{
+    const std::string name = platform::utf8ToGbk(utf8Name);
+    for (const auto& e : layout.entries)
+        if (e.name == name)
+            return e.id;
+    throw std::runtime_error(std::string("no entry named ") + utf8Name);
+}
+
+QWidget* widgetNamed(app::Form& form, const char* utf8Name)
+{
+    return form.widgetOfEntry(form.layout().indexOf(idOf(form.layout(), utf8Name)));
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+QImage grab(QWidget* w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+std::string gbk(const char* utf8)
+{
+    return platform::utf8ToGbk(utf8);
+}
+
+} // namespace testsupport
