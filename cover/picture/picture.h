@@ -29,7 +29,7 @@
 
 namespace picture {
 
-inline constexpr int kMaxSide = 16384;
+inline constexpr int kMaxSide = 65536;
 inline constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
 inline constexpr int kMaxFrames = 1024;
 inline constexpr std::uint64_t kMaxFrameBytes = 256ull * 1024 * 1024;

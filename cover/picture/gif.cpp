@@ -1,0 +1,390 @@
+// GIF files: a logical screen, then blocks until the trailer 0x3B.
+//
+//   47 49 46 38 39 61          "GIF89a"
+//   02 00 02 00 80 00 00       screen 2x2; global palette of 2 colours follows
+//   00 00 00  FF FF FF         palette: black, white
+//   21 F9 04 05 0A 00 01 00    graphic control: disposal 1, transparent index 1, delay 10/100 s
+//   2C 00 00 00 00 02 00 02 00 00   image at 0,0 of 2x2, no local palette, not interlaced
+//   02 02 44 01 00             LZW minimum code size 2; one 2-byte sub-block; end of sub-blocks
+//   3B                         trailer
+//
+// Each frame is drawn onto the screen (transparent at the start) and the
+// result is kept as a full-screen picture; then the frame's disposal is
+// applied before the next one: 2 clears its rectangle to transparent,
+// 3 puts back what was there before it, anything else leaves it.
+#include "cover/picture/decoders.h"
+
+#include <algorithm>
+#include <array>
+
+namespace picture::detail {
+namespace {
+
+constexpr int kMaxCodeBits = 12;
+constexpr int kTableSize = 1 << kMaxCodeBits;
+
+// Reads the bytes of a chain of sub-blocks (a length byte, that many bytes,
+// ... a zero length) as one stream.
+class SubBlocks {
+public:
+    SubBlocks(core::ByteView bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
+
+    bool next(std::uint8_t& out)
+    {
+        while (left_ == 0) {
+            if (ended_ || pos_ >= bytes_.size()) {
+                ended_ = true;
+                return false;
+            }
+            left_ = bytes_[pos_++];
+            if (left_ == 0) {
+                ended_ = true;
+                terminated_ = true;
+                return false;
+            }
+        }
+        if (pos_ >= bytes_.size()) {
+            ended_ = true;
+            left_ = 0;
+            return false;
+        }
+        --left_;
+        out = bytes_[pos_++];
+        return true;
+    }
+
+    // Skips what is left of the chain; returns the position after it.
+    std::size_t finish()
+    {
+        std::uint8_t ignored;
+        while (!ended_) {
+            if (left_ > 0) {
+                const std::size_t step = std::min<std::size_t>(left_, bytes_.size() - std::min(pos_, bytes_.size()));
+                pos_ += step;
+                left_ = 0;
+                if (pos_ >= bytes_.size())
+                    ended_ = true;
+            } else {
+                next(ignored);
+            }
+        }
+        return pos_;
+    }
+
+    bool terminated() const { return terminated_; }
+
+private:
+    core::ByteView bytes_;
+    std::size_t pos_;
+    std::size_t left_ = 0;
+    bool ended_ = false;
+    bool terminated_ = false;
+};
+
+// Where the pixels of one frame go: rows in file order (interlaced files
+// store every 8th row from 0, every 8th from 4, every 4th from 2, then every
+// 2nd from 1), clipped to the screen.
+class FramePainter {
+public:
+    FramePainter(Frame& canvas, int left, int top, int width, int height, bool interlaced,
+                 const std::array<std::uint32_t, 256>& palette, int transparent)
+        : canvas_(canvas), left_(left), top_(top), width_(width), height_(height), interlaced_(interlaced),
+          palette_(palette), transparent_(transparent)
+    {
+        startRow();
+    }
+
+    // false once the frame is full.
+    bool put(std::uint8_t index)
+    {
+        if (done_)
+            return false;
+        const int x = left_ + col_;
+        if (rowPixels_ && x < canvas_.width && index != transparent_)
+            rowPixels_[x] = palette_[index];
+        if (++col_ == width_) {
+            col_ = 0;
+            advanceRow();
+        }
+        return !done_;
+    }
+
+    bool done() const { return done_; }
+
+private:
+    void advanceRow()
+    {
+        static constexpr int kStart[4] = {0, 4, 2, 1};
+        static constexpr int kStep[4] = {8, 8, 4, 2};
+        if (!interlaced_) {
+            ++row_;
+        } else {
+            row_ += kStep[pass_];
+            while (row_ >= height_ && pass_ < 3) {
+                ++pass_;
+                row_ = kStart[pass_];
+            }
+        }
+        if (row_ >= height_)
+            done_ = true;
+        else
+            startRow();
+    }
+
+    void startRow()
+    {
+        const std::int64_t y = static_cast<std::int64_t>(top_) + row_;
+        rowPixels_ = y < canvas_.height ? canvas_.pixels.data() + y * canvas_.width : nullptr;
+        if (width_ <= 0 || height_ <= 0)
+            done_ = true;
+    }
+
+    Frame& canvas_;
+    int left_, top_, width_, height_;
+    bool interlaced_;
+    const std::array<std::uint32_t, 256>& palette_;
+    int transparent_;
+    int row_ = 0;
+    int col_ = 0;
+    int pass_ = 0;
+    std::uint32_t* rowPixels_ = nullptr;
+    bool done_ = false;
+};
+
+// Variable-length LZW as GIF uses it: codes of minCodeSize+1 bits up to 12,
+// least significant bit first; a clear code resets the table, the code after
+// it ends the data. A code the table can't have yet ends the frame early;
+// the pixels so far stay.
+void decodeLzw(SubBlocks& in, int minCodeSize, FramePainter& out)
+{
+    std::array<std::uint16_t, kTableSize> prefix;
+    std::array<std::uint8_t, kTableSize> suffix;
+    std::array<std::uint8_t, kTableSize> first;
+    std::array<std::uint8_t, kTableSize + 1> stack;
+    const int clear = 1 << minCodeSize;
+    const int end = clear + 1;
+    for (int i = 0; i < clear; ++i) {
+        suffix[i] = static_cast<std::uint8_t>(i);
+        first[i] = static_cast<std::uint8_t>(i);
+    }
+    int width = minCodeSize + 1;
+    int next = clear + 2;
+    int prev = -1;
+    std::uint32_t bitBuffer = 0;
+    int bitCount = 0;
+
+    while (!out.done()) {
+        while (bitCount < width) {
+            std::uint8_t b;
+            if (!in.next(b))
+                return;
+            bitBuffer |= static_cast<std::uint32_t>(b) << bitCount;
+            bitCount += 8;
+        }
+        const int code = static_cast<int>(bitBuffer & ((1u << width) - 1));
+        bitBuffer >>= width;
+        bitCount -= width;
+
+        if (code == clear) {
+            width = minCodeSize + 1;
+            next = clear + 2;
+            prev = -1;
+            continue;
+        }
+        if (code == end)
+            return;
+        if (prev < 0) {
+            if (code >= clear)
+                return;
+            out.put(static_cast<std::uint8_t>(code));
+            prev = code;
+            continue;
+        }
+        if (code > next || (code == next && next >= kTableSize))
+            return;
+        // The string for `code`, written backwards; code == next is the one
+        // being defined now: the previous string plus its own first byte.
+        int n = 0;
+        int c = code;
+        if (code == next) {
+            stack[n++] = first[prev];
+            c = prev;
+        }
+        while (c >= clear) {
+            stack[n++] = suffix[c];
+            c = prefix[c];
+        }
+        stack[n++] = static_cast<std::uint8_t>(c);
+        if (next < kTableSize) {
+            prefix[next] = static_cast<std::uint16_t>(prev);
+            suffix[next] = static_cast<std::uint8_t>(c);
+            first[next] = first[prev];
+            ++next;
+            if (next == (1 << width) && width < kMaxCodeBits)
+                ++width;
+        }
+        while (n > 0)
+            if (!out.put(stack[--n]))
+                return;
+        prev = code;
+    }
+}
+
+struct Control {
+    int delayCs = 0;
+    int disposal = 0;
+    int transparent = -1;
+};
+
+bool readPalette(core::ByteView bytes, std::size_t& pos, int entries, std::array<std::uint32_t, 256>& palette)
+{
+    if (bytes.size() - pos < static_cast<std::size_t>(entries) * 3)
+        return false;
+    palette.fill(kOpaqueBlack);
+    for (int i = 0; i < entries; ++i, pos += 3)
+        palette[i] = argb(0xFF, bytes[pos], bytes[pos + 1], bytes[pos + 2]);
+    return true;
+}
+
+void clearRect(Frame& canvas, int left, int top, int width, int height)
+{
+    const int x0 = std::min(left, canvas.width), x1 = std::min(left + width, canvas.width);
+    const int y0 = std::min(top, canvas.height), y1 = std::min(top + height, canvas.height);
+    for (int y = y0; y < y1; ++y)
+        std::fill(canvas.pixels.begin() + static_cast<std::ptrdiff_t>(y) * canvas.width + x0,
+                  canvas.pixels.begin() + static_cast<std::ptrdiff_t>(y) * canvas.width + x1, 0u);
+}
+
+} // namespace
+
+Result decodeGif(core::ByteView bytes, const Options& options)
+{
+    constexpr std::size_t kScreenHeader = 13;
+    if (bytes.size() < kScreenHeader)
+        return failure(Error::Truncated);
+    if (bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F')
+        return failure(Error::BadHeader);
+    const int screenW = le16(bytes.data() + 6);
+    const int screenH = le16(bytes.data() + 8);
+    if (const Error e = checkSize(screenW, screenH, options.limits); e != Error::None)
+        return failure(e);
+    const std::uint64_t screenPixels = static_cast<std::uint64_t>(screenW) * static_cast<std::uint64_t>(screenH);
+    // An LZW code stands for at most 4096 pixels: a screen far bigger than the
+    // file could ever paint is refused before it is allocated.
+    if (screenPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()))
+        return failure(Error::TooLarge);
+    const std::uint64_t frameBytes = screenPixels * 4;
+
+    const std::uint8_t flags = bytes[10];
+    std::size_t pos = kScreenHeader;
+    std::array<std::uint32_t, 256> global;
+    global.fill(kOpaqueBlack);
+    if (flags & 0x80) {
+        if (!readPalette(bytes, pos, 2 << (flags & 7), global))
+            return failure(Error::Truncated);
+    }
+
+    Picture picture;
+    picture.kind = Kind::Gif;
+    picture.width = screenW;
+    picture.height = screenH;
+    Frame canvas;
+    canvas.width = screenW;
+    canvas.height = screenH;
+    canvas.pixels.assign(screenPixels, 0u);
+    std::uint64_t kept = 0;
+    Control control;
+    Error stop = Error::None;
+
+    while (stop == Error::None) {
+        if (pos >= bytes.size()) {
+            stop = Error::Truncated; // no trailer: what was read stays
+            break;
+        }
+        const std::uint8_t block = bytes[pos++];
+        if (block == 0x3B)
+            break;
+        if (block == 0x21) {
+            if (pos >= bytes.size()) {
+                stop = Error::Truncated;
+                break;
+            }
+            const std::uint8_t label = bytes[pos++];
+            if (label == 0xF9 && pos + 5 <= bytes.size() && bytes[pos] >= 4) {
+                const std::uint8_t packed = bytes[pos + 1];
+                control.disposal = (packed >> 2) & 7;
+                control.delayCs = le16(bytes.data() + pos + 2);
+                control.transparent = (packed & 1) ? bytes[pos + 4] : -1;
+            } else if (label == 0x01) {
+                control = Control{}; // a plain-text block used up the control
+            }
+            SubBlocks skip(bytes, pos);
+            pos = skip.finish();
+            continue;
+        }
+        if (block != 0x2C) {
+            stop = Error::Corrupt;
+            break;
+        }
+
+        // Image descriptor: left, top, width, height, flags.
+        if (bytes.size() - pos < 9) {
+            stop = Error::Truncated;
+            break;
+        }
+        const int left = le16(bytes.data() + pos), top = le16(bytes.data() + pos + 2);
+        const int width = le16(bytes.data() + pos + 4), height = le16(bytes.data() + pos + 6);
+        const std::uint8_t imageFlags = bytes[pos + 8];
+        pos += 9;
+        std::array<std::uint32_t, 256> local;
+        const std::array<std::uint32_t, 256>* palette = &global;
+        if (imageFlags & 0x80) {
+            if (!readPalette(bytes, pos, 2 << (imageFlags & 7), local)) {
+                stop = Error::Truncated;
+                break;
+            }
+            palette = &local;
+        }
+        if (pos >= bytes.size()) {
+            stop = Error::Truncated;
+            break;
+        }
+        const int minCodeSize = bytes[pos++];
+        if (minCodeSize < 1 || minCodeSize >= kMaxCodeBits) {
+            stop = Error::Corrupt;
+            break;
+        }
+        if (static_cast<int>(picture.frames.size()) >= options.limits.maxFrames
+            || kept + frameBytes > options.limits.maxFrameBytes) {
+            stop = Error::TooLarge;
+            break;
+        }
+
+        Frame before;
+        if (control.disposal == 3)
+            before = canvas;
+        SubBlocks data(bytes, pos);
+        FramePainter painter(canvas, left, top, width, height, (imageFlags & 0x40) != 0, *palette, control.transparent);
+        decodeLzw(data, minCodeSize, painter);
+        pos = data.finish();
+
+        Frame shown = canvas;
+        shown.delayMs = control.delayCs == 0 ? 50 : control.delayCs * 10;
+        picture.frames.push_back(std::move(shown));
+        kept += frameBytes;
+        if (!options.allFrames)
+            break;
+
+        if (control.disposal == 2)
+            clearRect(canvas, left, top, width, height);
+        else if (control.disposal == 3)
+            canvas = std::move(before);
+        control = Control{};
+    }
+
+    if (picture.frames.empty())
+        return failure(stop == Error::None ? Error::Corrupt : stop);
+    return Result{std::move(picture), Error::None};
+}
+
+} // namespace picture::detail

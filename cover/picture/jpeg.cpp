@@ -1,0 +1,254 @@
+// JPEG through libjpeg's version-6 decompression interface: our own source
+// manager hands the bytes over in 4096-byte blocks, the error manager's fatal
+// exit jumps back here and its messages are dropped, and the output is read
+// scanline by scanline with the library's default output settings.
+//
+// A file that ends early gets a made-up end-of-image marker, so the library
+// shows what it has reconstructed so far (the warning it raises is dropped).
+// Four-component files (CMYK, or YCCK that the library turns into CMYK) are
+// converted to RGB; files written by the usual tools store the inks inverted,
+// which an Adobe marker tells.
+#include "cover/picture/decoders.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+namespace picture::detail {
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
+
+struct Source {
+    jpeg_source_mgr pub;
+    core::ByteView data;
+    std::size_t pos = 0; // start of the next block
+};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<Source*>(cinfo->src);
+    if (src->pos < src->data.size()) {
+        const std::size_t n = std::min(kBlock, src->data.size() - src->pos);
+        src->pub.next_input_byte = src->data.data() + src->pos;
+        src->pub.bytes_in_buffer = n;
+        src->pos += n;
+    } else {
+        src->pub.next_input_byte = kFakeEoi;
+        src->pub.bytes_in_buffer = sizeof kFakeEoi;
+    }
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<Source*>(cinfo->src);
+    if (count <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(count);
+    if (n <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += n;
+        src->pub.bytes_in_buffer -= n;
+        return;
+    }
+    // Past the current block: move the block start on and fetch from there.
+    const std::size_t beyond = n - src->pub.bytes_in_buffer;
+    src->pos = beyond >= src->data.size() - src->pos ? src->data.size() : src->pos + beyond;
+    src->pub.bytes_in_buffer = 0;
+    fillInputBuffer(cinfo);
+}
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    Error reason = Error::None; // set when the failure is ours, not the library's
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void outputMessage(j_common_ptr) {}
+void emitMessage(j_common_ptr, int) {}
+
+struct Progress {
+    jpeg_progress_mgr pub;
+    int maxScans = 0;
+};
+
+// Called often while the library reads; stops files with an absurd number of
+// scans, each of which would pass over the whole picture again.
+void progressMonitor(j_common_ptr cinfo)
+{
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > progress->maxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        err->reason = Error::Corrupt;
+        std::longjmp(err->jump, 1);
+    }
+}
+
+Error libraryError(int code)
+{
+    switch (code) {
+    case JERR_BAD_PRECISION: return Error::Unsupported;
+    case JERR_NO_IMAGE: return Error::Truncated;
+    case JERR_NO_BACKING_STORE:
+    case JERR_OUT_OF_MEMORY:
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW: return Error::TooLarge;
+    default: return Error::Corrupt;
+    }
+}
+
+void convertRow(const JSAMPLE* in, int components, bool inverted, int width, std::uint32_t* out)
+{
+    switch (components) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            out[x] = argb(0xFF, in[x], in[x], in[x]);
+        break;
+    case 3:
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = argb(0xFF, in[0], in[1], in[2]);
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x, in += 4) {
+            unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+            if (!inverted) {
+                c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+            }
+            // Stored as (255 - ink): red is what cyan and black leave of white.
+            out[x] = argb(0xFF, (c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+        }
+        break;
+    default: break;
+    }
+}
+
+// Owns the decompression object, so it is destroyed on every way out,
+// including a C++ exception from an allocation between library calls.
+class Decoder {
+public:
+    Decoder(core::ByteView bytes, const Options& options) : options_(options)
+    {
+        cinfo_.err = jpeg_std_error(&err_.pub);
+        err_.pub.error_exit = errorExit;
+        err_.pub.output_message = outputMessage;
+        err_.pub.emit_message = emitMessage;
+        source_.data = bytes;
+        source_.pub.init_source = initSource;
+        source_.pub.fill_input_buffer = fillInputBuffer;
+        source_.pub.skip_input_data = skipInputData;
+        source_.pub.resync_to_restart = jpeg_resync_to_restart;
+        source_.pub.term_source = termSource;
+        source_.pub.next_input_byte = nullptr;
+        source_.pub.bytes_in_buffer = 0;
+        progress_.pub.progress_monitor = progressMonitor;
+        progress_.maxScans = options.limits.maxJpegScans;
+    }
+    ~Decoder()
+    {
+        if (created_)
+            jpeg_destroy_decompress(&cinfo_);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    Result run()
+    {
+        // Nothing with a destructor lives in this frame: the library's fatal
+        // error jumps back into it from deep inside the library.
+        if (setjmp(err_.jump)) {
+            const Error e = err_.reason != Error::None ? err_.reason : libraryError(err_.pub.msg_code);
+            return failure(e);
+        }
+        jpeg_create_decompress(&cinfo_);
+        created_ = true;
+        cinfo_.src = &source_.pub;
+        cinfo_.progress = &progress_.pub;
+        cinfo_.mem->max_memory_to_use = options_.limits.maxJpegMemory;
+        jpeg_read_header(&cinfo_, TRUE);
+
+        const Error size = checkSize(cinfo_.image_width, cinfo_.image_height, options_.limits);
+        if (size != Error::None)
+            return failure(size);
+        if (cinfo_.num_components != 1 && cinfo_.num_components != 3 && cinfo_.num_components != 4)
+            return failure(Error::Unsupported);
+        chooseScale();
+        jpeg_start_decompress(&cinfo_);
+        const int components = cinfo_.output_components;
+        if (components != 1 && components != 3 && components != 4)
+            return failure(Error::Unsupported);
+
+        frame_.width = static_cast<int>(cinfo_.output_width);
+        frame_.height = static_cast<int>(cinfo_.output_height);
+        frame_.pixels.resize(static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height));
+        JSAMPARRAY row = (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                                     cinfo_.output_width * static_cast<JDIMENSION>(components), 1);
+        const bool inverted = cinfo_.saw_Adobe_marker;
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            const JDIMENSION y = cinfo_.output_scanline;
+            // Our source never suspends, so every call yields a row.
+            if (jpeg_read_scanlines(&cinfo_, row, 1) != 1)
+                break;
+            convertRow(row[0], components, inverted, frame_.width,
+                       frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
+        }
+        // No jpeg_finish_decompress: whatever follows the last row (or its
+        // absence, in a file cut short) changes nothing that is shown.
+
+        Picture picture;
+        picture.kind = Kind::Jpeg;
+        picture.width = static_cast<int>(cinfo_.image_width);
+        picture.height = static_cast<int>(cinfo_.image_height);
+        picture.frames.push_back(std::move(frame_));
+        return Result{std::move(picture), Error::None};
+    }
+
+private:
+    // The smallest DCT scale n/8 whose output still covers the wanted size;
+    // the library drops the finer coefficients, which is most of the work.
+    void chooseScale()
+    {
+        if (options_.minWidth <= 0 && options_.minHeight <= 0)
+            return;
+        for (unsigned n = 1; n <= 8; ++n) {
+            cinfo_.scale_num = n;
+            cinfo_.scale_denom = 8;
+            jpeg_calc_output_dimensions(&cinfo_);
+            if (cinfo_.output_width >= static_cast<JDIMENSION>(options_.minWidth)
+                && cinfo_.output_height >= static_cast<JDIMENSION>(options_.minHeight))
+                return;
+        }
+    }
+
+    const Options& options_;
+    jpeg_decompress_struct cinfo_{};
+    ErrorManager err_{};
+    Source source_{};
+    Progress progress_{};
+    Frame frame_;
+    bool created_ = false;
+};
+
+} // namespace
+
+Result decodeJpeg(core::ByteView bytes, const Options& options)
+{
+    Decoder decoder(bytes, options);
+    return decoder.run();
+}
+
+} // namespace picture::detail

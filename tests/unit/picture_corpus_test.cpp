@@ -1,0 +1,137 @@
+// Every file of the shared picture corpus behaves as its MANIFEST.tsv says:
+// `decodes` gives a picture of the listed size (for a GIF, the logical screen;
+// and every frame the manifest counts), `rejects` gives none, `either` only has
+// to finish (the sanitizer tree checks that it does so cleanly).
+#include "cover/picture/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+    std::string path, kindByMagic, size, expect, notes;
+};
+
+std::vector<std::string> splitTabs(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t'))
+        out.push_back(field);
+    return out;
+}
+
+std::vector<Row> readManifest(const std::string& dir)
+{
+    std::ifstream in(dir + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line);
+    const auto header = splitTabs(line);
+    std::map<std::string, std::size_t> col;
+    for (std::size_t i = 0; i < header.size(); ++i)
+        col[header[i]] = i;
+    std::vector<Row> rows;
+    while (std::getline(in, line)) {
+        const auto f = splitTabs(line);
+        if (f.size() < header.size())
+            continue;
+        rows.push_back({f[col["path"]], f[col["kind_by_magic"]], f[col["wxh"]], f[col["expect"]], f[col["notes"]]});
+    }
+    return rows;
+}
+
+core::Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return core::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The size a decoded picture must have: a GIF's picture is its logical
+// screen, which the manifest gives as "(header says WxH)" where it differs
+// from the first frame.
+std::string wantedSize(const Row& row)
+{
+    std::smatch m;
+    static const std::regex headerSays(R"(header says (\d+x\d+))");
+    if (std::regex_search(row.size, m, headerSays))
+        return m[1];
+    static const std::regex leading(R"(^(\d+x\d+))");
+    if (std::regex_search(row.size, m, leading))
+        return m[1];
+    return "?";
+}
+
+int manifestFrames(const Row& row)
+{
+    std::smatch m;
+    static const std::regex frames(R"(frames=(\d+))");
+    return std::regex_search(row.notes, m, frames) ? std::stoi(m[1]) : -1;
+}
+
+// Where this system knowingly differs from the manifest's judgement. The
+// recognition table takes a monochrome PCX only with version byte 3; these two
+// are version 5 (0A 05 01 01), so they are no recognised kind at all.
+const std::map<std::string, std::string> kDeviations = {
+    {"pcx/gfxprim/ver3_0_palette_1bpp_10x10_white.pcx", "rejects"},
+    {"pcx/pillow/pil184.pcx", "rejects"},
+};
+
+} // namespace
+
+TEST(PictureCorpus, EveryFileBehavesAsTheManifestSays)
+{
+    const std::string dir = COVER_CORPUS_DIR;
+    const auto rows = readManifest(dir);
+    ASSERT_GT(rows.size(), 250u) << "manifest not found under " << dir;
+
+    std::map<std::string, int> decoded, refused;
+    for (const auto& row : rows) {
+        const core::Bytes bytes = readFile(dir + "/" + row.path);
+        ASSERT_FALSE(bytes.empty() && row.kindByMagic != "empty") << row.path << ": file missing";
+        const picture::Result r = picture::decode(bytes);
+        ++(r.picture ? decoded : refused)[row.expect];
+
+        std::string expect = row.expect;
+        if (const auto d = kDeviations.find(row.path); d != kDeviations.end())
+            expect = d->second;
+        if (r.picture) {
+            const auto& p = *r.picture;
+            ASSERT_FALSE(p.frames.empty()) << row.path;
+            for (const auto& f : p.frames) {
+                ASSERT_EQ(f.pixels.size(), static_cast<std::size_t>(f.width) * f.height) << row.path;
+            }
+        }
+        if (expect == "decodes") {
+            if (!r.picture) {
+                ADD_FAILURE() << row.path << ": have error \"" << picture::toString(r.error) << "\", want a picture";
+                continue;
+            }
+            const auto& p = *r.picture;
+            const std::string have = std::to_string(p.width) + "x" + std::to_string(p.height);
+            EXPECT_EQ(have, wantedSize(row)) << row.path << ": have " << have << ", want " << wantedSize(row);
+            const std::string frameSize = std::to_string(p.frames[0].width) + "x" + std::to_string(p.frames[0].height);
+            EXPECT_EQ(frameSize, have) << row.path << ": frame is " << frameSize << ", picture " << have;
+            if (p.kind == picture::Kind::Gif && manifestFrames(row) > 0) {
+                EXPECT_EQ(static_cast<int>(p.frames.size()), manifestFrames(row))
+                    << row.path << ": have " << p.frames.size() << " frames, want " << manifestFrames(row);
+            }
+        } else if (expect == "rejects") {
+            EXPECT_FALSE(r.picture) << row.path << ": have a " << r.picture->width << "x" << r.picture->height
+                                    << " picture, want none";
+        }
+    }
+    std::ostringstream summary;
+    for (const char* e : {"decodes", "rejects", "either"})
+        summary << e << ": " << decoded[e] << " decoded, " << refused[e] << " refused; ";
+    RecordProperty("summary", summary.str());
+    std::cout << "[ corpus   ] " << summary.str() << "\n";
+}
