@@ -27,6 +27,7 @@ std::string fatalErrorText(const std::string& gbkMessage)
 void setFatalErrorHandler(FatalErrorHandler handler)
 {
     handlerSlot() = std::move(handler);
+    raised = false;
 }
 
 bool fatalErrorRaised()

@@ -16,6 +16,7 @@ std::string fatalErrorText(const std::string& gbkMessage);
 
 // Tests replace what happens: the handler gets the message and must not
 // return normally (throw, or exit) - if it returns, the process still ends.
+// Installing a handler also clears fatalErrorRaised().
 using FatalErrorHandler = std::function<void(const std::string& gbkMessage)>;
 void setFatalErrorHandler(FatalErrorHandler handler);
 
