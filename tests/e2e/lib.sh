@@ -60,12 +60,15 @@ wait_window() {
     return 1
 }
 
-# wait_exit PID: waits up to 10 s for PID to end and prints its exit code.
+# wait_exit PID: waits up to 10 s for PID (a child of this shell) to end and
+# sets EXIT_CODE; fails when it does not end. Not for use inside $(...):
+# a subshell can't wait for its parent's children.
 wait_exit() {
     local pid=$1
     for _ in $(seq 1 100); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && echo 0 || echo $?
+            EXIT_CODE=0
+            wait "$pid" || EXIT_CODE=$?
             return 0
         fi
         sleep 0.1
