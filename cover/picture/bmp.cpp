@@ -137,10 +137,10 @@ Result decodeBmp(core::ByteView bytes, const Options& options)
     const std::size_t entries = dibPaletteEntries(header);
     const std::uint64_t paletteStart = kFileHeader + header.headerSize;
     const std::uint64_t paletteEnd = paletteStart + entries * dibPaletteEntrySize(header);
-    if (paletteEnd > bytes.size())
-        return failure(Error::Truncated);
     if (pixelOffset < paletteEnd)
         return failure(Error::BadHeader);
+    if (paletteEnd > bytes.size())
+        return failure(Error::Truncated);
 
     // Every row must lie inside the bytes; only the last row's padding may be
     // missing. Sizes are at most 16384 a side, so this stays far from overflow.

@@ -1,0 +1,62 @@
+#include "cover/picture/picture.h"
+#include "picture_test_util.h"
+
+#include <gtest/gtest.h>
+
+using picture::Kind;
+using picture_test::Bytes;
+
+TEST(PictureRecognise, FirstSixBytesDecideInTableOrder)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Kind want;
+    };
+    const Case cases[] = {
+        {"BM", {'B', 'M', 0, 0, 0, 0}, Kind::Bmp},
+        {"JPEG SOI", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}, Kind::Jpeg},
+        {"icon, 1 entry", {0, 0, 1, 0, 1, 0}, Kind::Icon},
+        {"icon, 256 entries", {0, 0, 1, 0, 0, 1}, Kind::Icon},
+        {"icon, no entries", {0, 0, 1, 0, 0, 0}, Kind::None},
+        {"cursor", {0, 0, 2, 0, 3, 0}, Kind::Cursor},
+        {"cursor, no entries", {0, 0, 2, 0, 0, 0}, Kind::None},
+        {"directory type 3", {0, 0, 3, 0, 1, 0}, Kind::None},
+        {"GIF87a", {'G', 'I', 'F', '8', '7', 'a'}, Kind::Gif},
+        {"GIF89a", {'G', 'I', 'F', '8', '9', 'a'}, Kind::Gif},
+        {"GIF88a", {'G', 'I', 'F', '8', '8', 'a'}, Kind::None},
+        {"GIF89b", {'G', 'I', 'F', '8', '9', 'b'}, Kind::None},
+        {"PCX v5 8 bit", {0x0A, 5, 1, 8, 0, 0}, Kind::Pcx256},
+        {"PCX v0 8 bit", {0x0A, 0, 1, 8, 0, 0}, Kind::Pcx256},
+        {"PCX v6 8 bit", {0x0A, 6, 1, 8, 0, 0}, Kind::None},
+        {"PCX v3 mono", {0x0A, 3, 1, 1, 0, 0}, Kind::PcxMono},
+        {"PCX v5 mono", {0x0A, 5, 1, 1, 0, 0}, Kind::None}, // mono is version 3 only
+        {"PCX v3 4 bit", {0x0A, 3, 1, 4, 0, 0}, Kind::None},
+        {"PCX uncoded", {0x0A, 5, 0, 8, 0, 0}, Kind::None},
+        {"five bytes of BMP", {'B', 'M', 0, 0, 0}, Kind::None},
+        {"empty", {}, Kind::None},
+        {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Kind::None},
+        {"RIFF", {'R', 'I', 'F', 'F', 0, 0}, Kind::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(picture::recognise(c.bytes), c.want)
+            << c.name << ": have " << picture::toString(picture::recognise(c.bytes)) << ", want "
+            << picture::toString(c.want);
+}
+
+TEST(PictureRecognise, TheNameOfAFilePlaysNoPart)
+{
+    // An icon filed under bmp/ by its source, and a JPEG and a PNG as they are.
+    EXPECT_EQ(picture::recognise(picture_test::corpusFile("bmp/serenity/oss-fuzz-testcase-62541.bmp")), Kind::Icon);
+    EXPECT_EQ(picture::recognise(picture_test::corpusFile("jpeg/wuffs/peacock.default.jpeg")), Kind::Jpeg);
+    EXPECT_EQ(picture::recognise(picture_test::corpusFile("other/pillow/hopper.png")), Kind::None);
+}
+
+TEST(PictureRecognise, UnrecognisedBytesAreANamedError)
+{
+    for (const Bytes& b : {Bytes{'B', 'M', 0, 0, 0}, Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Bytes{}}) {
+        const auto r = picture::decode(b);
+        EXPECT_FALSE(r.picture);
+        EXPECT_EQ(r.error, picture::Error::Unrecognised);
+    }
+}
