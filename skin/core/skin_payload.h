@@ -43,6 +43,7 @@ enum class Colour : std::uint16_t {
     Link,
     ToolTipBase,
     ToolTipText,
+    PushButtonText,      // label on the skin's push-button images
     Count
 };
 

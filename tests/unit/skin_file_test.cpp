@@ -110,7 +110,7 @@ TEST(SkinPayload, RefusesMalformedTablesAndImages)
     const SkinData good = smallSkin();
     const Bytes payload = writePayload(good);
     // Offsets in the payload written above: 8-byte preamble, then NAME (8 + 4),
-    // COLR (8 + 2 + 14 * 6), METR (8 + 2 + 16 * 4), then the images.
+    // COLR (8 + 2 + 15 * 6), METR (8 + 2 + 16 * 4), then the images.
     const std::size_t colours = 8 + 12;
     const std::size_t metrics = colours + 8 + 2 + kColourCount * 6;
     const std::size_t firstImage = metrics + 8 + 2 + kMetricCount * 4;
