@@ -1,21 +1,145 @@
 #include "picboxwidget.h"
 
-#include "cover/control_factory.h"
 #include "cover/colours.h"
+#include "cover/control_factory.h"
+#include "cover/core/picture_geometry.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QEvent>
+#include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace cover {
 
-PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const CreateParams&)
+namespace {
+
+constexpr int kBorderStyle = 8, kBackground = 9, kPicture = 10, kDisplayMode = 11, kPlayAnimation = 12;
+
+// Scaled frames of one animation are all kept while they take no more than
+// this; beyond it only the frame on show is, and each frame is scaled again
+// when it comes round (once per frame shown, still not once per repaint).
+constexpr qsizetype kScaledCacheBudget = 64 * 1024 * 1024;
+
+// A PNG-compressed icon entry, through Qt's PNG reader. Its declared size is
+// checked against the decoder's limits before any pixel is allocated.
+std::optional<picture::Frame> decodePngEntry(core::ByteView png)
+{
+    const picture::Limits limits;
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
+                                              static_cast<qsizetype>(png.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > limits.maxSide || size.height() > limits.maxSide
+        || static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > limits.maxPixels)
+        return std::nullopt;
+    QImage image;
+    if (!reader.read(&image) || image.size() != size)
+        return std::nullopt;
+    image.convertTo(QImage::Format_ARGB32);
+    picture::Frame frame;
+    frame.width = image.width();
+    frame.height = image.height();
+    frame.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(frame.pixels.data() + static_cast<std::size_t>(y) * frame.width, image.constScanLine(y),
+                    static_cast<std::size_t>(frame.width) * 4);
+    return frame;
+}
+
+bool opaque(const picture::Frame& f)
+{
+    return std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+}
+
+// A frame as an image Qt can draw, taking over its pixels without a copy
+// (0xAARRGGBB words are Qt's 32-bit layout). Opaque frames are drawn as
+// plain RGB; others with their alpha, so the background shows through.
+QImage toImage(picture::Frame&& frame, bool knownOpaque)
+{
+    if (frame.width <= 0 || frame.height <= 0)
+        return {};
+    const QImage::Format format = knownOpaque || opaque(frame) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+    auto* pixels = new std::vector<std::uint32_t>(std::move(frame.pixels));
+    return QImage(reinterpret_cast<uchar*>(pixels->data()), frame.width, frame.height, frame.width * 4, format,
+                  [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, pixels);
+}
+
+// The raised frame of a dialog: a two-pixel raised edge around a ring of
+// face colour, three pixels in all.
+void drawDialogFrame(QPainter& p, const QRect& r, const QPalette& pal)
+{
+    qDrawWinPanel(&p, r, pal, false);
+    p.setPen(pal.color(QPalette::Button));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(2, 2, -3, -3));
+}
+
+} // namespace
+
+// The client area: background, picture, and the box's children.
+class PicBoxWidget::Client : public QWidget {
+public:
+    explicit Client(PicBoxWidget* box) : QWidget(box), box_(box)
+    {
+        // Every pixel is painted (background first), so Qt need not clear.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        box_->paintClient(painter);
+    }
+
+private:
+    PicBoxWidget* box_;
+};
+
+PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const CreateParams& params)
     : QWidget(parent)
     , settings_(std::move(settings))
 {
+    // A record may hold any number; the choices count as clamped from the start.
+    settings_.set(kBorderStyle, settings_.borderStyle);
+    settings_.set(kDisplayMode, settings_.displayMode);
+
+    client_ = new Client(this);
+    animation_.setSingleShot(true);
+    animation_.setTimerType(Qt::PreciseTimer);
+    connect(&animation_, &QTimer::timeout, this, [this] { nextFrame(); });
+
+    // Decoded now, against the client area the box is about to get, so a
+    // large JPEG can already come out reduced.
+    const core::PixelRect c
+        = core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
+    decode(QSize(c.width, c.height));
+}
+
+PicBoxWidget::~PicBoxWidget()
+{
+    stopAnimation();
 }
 
 Control* PicBoxWidget::create(const CreateParams& params)
 {
     return createControl<PicBoxWidget, core::PicBoxSettings>(params);
+}
+
+QWidget* PicBoxWidget::childHost()
+{
+    return client_;
 }
 
 core::Value PicBoxWidget::get(int index) const
@@ -25,14 +149,267 @@ core::Value PicBoxWidget::get(int index) const
 
 void PicBoxWidget::set(int index, const core::Value& value)
 {
-    settings_.set(index, value);
-    update();
+    switch (index) {
+    case kBorderStyle: {
+        const int before = settings_.borderStyle;
+        settings_.set(index, value);
+        if (settings_.borderStyle != before) {
+            placeClient();
+            update();
+        }
+        return;
+    }
+    case kBackground:
+        settings_.set(index, value);
+        client_->update();
+        return;
+    case kPicture:
+        setPicture(value);
+        return;
+    case kDisplayMode: {
+        const int before = settings_.displayMode;
+        settings_.set(index, value);
+        if (settings_.displayMode != before)
+            client_->update();
+        return;
+    }
+    case kPlayAnimation: {
+        const bool before = settings_.playAnimation;
+        settings_.set(index, value);
+        // A GIF is decoded again: all its frames, or only the first.
+        if (settings_.playAnimation != before && picture::recognise(settings_.picture) == picture::Kind::Gif) {
+            stopAnimation();
+            discardPicture();
+            decode(clientSize());
+            client_->update();
+        }
+        return;
+    }
+    default:
+        // Data source and data column are only kept: nothing here binds them.
+        settings_.set(index, value);
+        return;
+    }
+}
+
+picture::Kind PicBoxWidget::pictureKind() const
+{
+    return picture_ ? picture_->kind : picture::Kind::None;
+}
+
+QSize PicBoxWidget::decodedSize() const
+{
+    if (!picture_ || picture_->frames.empty())
+        return {};
+    return {picture_->frames.front().width, picture_->frames.front().height};
+}
+
+picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames)
+{
+    picture::Options options;
+    options.allFrames = allFrames;
+    options.decodePng = decodePngEntry;
+    // Natural size (mode 0) needs every pixel. Stretched and centred
+    // pictures are drawn no larger than the client area; for the centred
+    // one that is a bound, since its exact size needs the natural size,
+    // which only the decode tells. A client area of no size still asks
+    // for at least one pixel, as 0 would mean "full size".
+    if (mode != 0) {
+        options.minWidth = std::max(1, client.width());
+        options.minHeight = std::max(1, client.height());
+    }
+    return options;
+}
+
+void PicBoxWidget::setPicture(const core::Value& value)
+{
+    // The animation stops and the old picture goes before anything of the
+    // new bytes is looked at, whatever they turn out to be.
+    stopAnimation();
+    discardPicture();
+    settings_.set(kPicture, value);
+    decode(clientSize());
+    client_->update();
+}
+
+void PicBoxWidget::decode(QSize client)
+{
+    picture_.reset();
+    reduced_ = false;
+    if (settings_.picture.empty())
+        return;
+    picture::Result result
+        = picture::decode(settings_.picture, decodeOptions(settings_.displayMode, client, settings_.playAnimation));
+    if (!result.picture || result.picture->frames.empty())
+        return; // no kind, refused or too large: the box shows its background
+    picture_ = std::move(result.picture);
+    const picture::Frame& first = picture_->frames.front();
+    reduced_ = first.width < picture_->width || first.height < picture_->height;
+}
+
+void PicBoxWidget::discardPicture()
+{
+    scaled_.clear();
+    scaledSize_ = QSize();
+    cachedFrame_ = -1;
+    picture_.reset();
+    reduced_ = false;
+    frame_ = 0;
+}
+
+QSize PicBoxWidget::clientSize() const
+{
+    const core::PixelRect c = core::clientArea(settings_.borderStyle, width(), height());
+    return {c.width, c.height};
+}
+
+void PicBoxWidget::placeClient()
+{
+    const core::PixelRect c = core::clientArea(settings_.borderStyle, width(), height());
+    client_->setGeometry(c.x, c.y, c.width, c.height);
+}
+
+void PicBoxWidget::resizeEvent(QResizeEvent*)
+{
+    placeClient();
+}
+
+void PicBoxWidget::changeEvent(QEvent* event)
+{
+    // The button-face colour follows the application palette (a skin
+    // changes it), and so do the frame's shades.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        update();
+        client_->update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void PicBoxWidget::paintEvent(QPaintEvent*)
 {
+    // Only the frame: the client widget covers the rest.
+    if (settings_.borderStyle == 0)
+        return;
     QPainter p(this);
-    p.fillRect(rect(), backgroundColour(settings_.background));
+    const QPalette& pal = palette();
+    const QRect r = rect();
+    switch (settings_.borderStyle) {
+    case 1: qDrawWinPanel(&p, r, pal, true); break;
+    case 2: drawDialogFrame(p, r, pal); break;
+    case 3: qDrawShadePanel(&p, r, pal, true, 1); break;
+    case 4:
+        drawDialogFrame(p, r, pal);
+        qDrawWinPanel(&p, r.adjusted(3, 3, -3, -3), pal, true);
+        break;
+    case 5:
+        p.setPen(pal.color(QPalette::WindowText));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        break;
+    default: break;
+    }
+}
+
+void PicBoxWidget::paintClient(QPainter& painter)
+{
+    painter.fillRect(client_->rect(), backgroundColour(settings_.background));
+    if (!picture_)
+        return;
+    const core::PixelRect d = core::pictureDestination(settings_.displayMode, picture_->width, picture_->height,
+                                                       client_->width(), client_->height());
+    if (d.empty())
+        return;
+    const QSize size(d.width, d.height);
+
+    // A JPEG decoded reduced for a smaller destination than this one (the
+    // box grew, or another display mode needs more pixels) is decoded again
+    // from the kept bytes, at what this destination needs.
+    if (reduced_) {
+        const picture::Frame& f = picture_->frames.front();
+        if (f.width < size.width() || f.height < size.height()) {
+            discardPicture();
+            decode(settings_.displayMode == 0 ? QSize() : size.expandedTo(clientSize()));
+            if (!picture_)
+                return;
+        }
+    }
+
+    const int index = std::clamp(frame_, 0, static_cast<int>(picture_->frames.size()) - 1);
+    const QImage& image = frameImage(index, size);
+    painter.drawImage(QPoint(d.x, d.y), image);
+
+    if (!animationStarted_)
+        startAnimation();
+}
+
+const QImage& PicBoxWidget::frameImage(int index, QSize size)
+{
+    // The platform's halftone stretch on deep screens, dropping rows and
+    // columns on shallow ones; asked each time, as the box may move to
+    // another screen.
+    const QScreen* s = screen();
+    const bool halftone = !s || s->depth() > 16;
+    const auto frames = static_cast<qsizetype>(picture_->frames.size());
+    const bool keepAll = frames * size.width() * size.height() * 4 <= kScaledCacheBudget;
+    if (size != scaledSize_ || halftone != scaledHalftone_ || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
+        scaled_.assign(static_cast<std::size_t>(keepAll ? frames : 1), QImage());
+        scaledSize_ = size;
+        scaledHalftone_ = halftone;
+        cachedFrame_ = -1;
+    }
+    QImage& slot = scaled_[keepAll ? static_cast<std::size_t>(index) : 0];
+    if (!slot.isNull() && (keepAll || cachedFrame_ == index))
+        return slot;
+
+    const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
+    const bool knownOpaque = picture_->kind == picture::Kind::Jpeg;
+    if (frame.width == size.width() && frame.height == size.height()) {
+        picture::Frame copy = frame;
+        slot = toImage(std::move(copy), knownOpaque);
+    } else {
+        slot = toImage(halftone ? picture::scaleArea(frame, size.width(), size.height())
+                                : picture::scaleDrop(frame, size.width(), size.height()),
+                       knownOpaque);
+    }
+    cachedFrame_ = index;
+    return slot;
+}
+
+// GIF animation. The frames advance on a single-shot timer of the GUI
+// thread rather than on a worker thread: a widget can only be painted on
+// the GUI thread, so a worker could do no more than count frames and post
+// each change back here. The timer behaves the same where it can be seen:
+// advancing begins at the animation's first paint, each frame stays for
+// its own delay (the decoder gives 50 ms for a stored 0), and stopping is
+// synchronous, so no frame of a replaced picture or a destroyed box is ever
+// drawn, and no state is shared between threads. A change of frame is late
+// only while the GUI thread is busy, when nothing could be painted anyway.
+//
+// After the last frame the animation starts again from the first, for as
+// long as the picture is shown; the decoder does not report a GIF's stored
+// loop count, and looping is what such files are nearly always made for.
+void PicBoxWidget::startAnimation()
+{
+    animationStarted_ = true;
+    if (!picture_ || picture_->kind != picture::Kind::Gif || picture_->frames.size() < 2
+        || !settings_.playAnimation)
+        return;
+    animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));
+}
+
+void PicBoxWidget::stopAnimation()
+{
+    animation_.stop();
+    animationStarted_ = false;
+    frame_ = 0;
+}
+
+void PicBoxWidget::nextFrame()
+{
+    if (!picture_ || picture_->frames.size() < 2)
+        return;
+    frame_ = (frame_ + 1) % static_cast<int>(picture_->frames.size());
+    animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));
+    client_->update();
 }
 
 } // namespace cover

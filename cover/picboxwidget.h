@@ -1,11 +1,28 @@
 // The `PicBox` kind: a picture box that fills its client area with its
 // background colour and draws its picture over it; it also holds children.
+//
+// The box is two widgets: the outer one is the whole control and paints only
+// the frame of its border style; an inner one covers the client area, paints
+// background and picture, and is where the children live (childHost()), so a
+// frame narrows what the picture and the children see, and everything drawn
+// inside is clipped to the client area.
+//
+// A picture is decoded when it is set (and at creation), not when painted;
+// it is scaled once per destination size and scaling method and the result
+// kept until the picture, the size or the screen depth changes.
 #pragma once
 
 #include "cover/control.h"
 #include "cover/core/picbox_settings.h"
+#include "cover/picture/picture.h"
 
+#include <QImage>
+#include <QSize>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 namespace cover {
 
@@ -13,6 +30,7 @@ class PicBoxWidget : public QWidget, public Control, public Container {
     Q_OBJECT
 public:
     PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const CreateParams& params);
+    ~PicBoxWidget() override;
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
@@ -20,13 +38,57 @@ public:
     void set(int index, const core::Value& value) override;
     core::Bytes writeSettings() const override { return settings_.write(); }
     KeyTraits keyTraits() const override { return {}; }
-    QWidget* childHost() override { return this; }
+    QWidget* childHost() override;
+
+    // What the box holds now (for tests and the benchmark): the kind of the
+    // decoded picture (Kind::None without one), the size its frames were
+    // decoded at, the animation frame on show and whether it is advancing.
+    picture::Kind pictureKind() const;
+    QSize decodedSize() const;
+    int frameShown() const { return frame_; }
+    bool animating() const { return animation_.isActive(); }
+
+    // The options a box decodes with when its client area is `client` in
+    // display mode `mode`: a JPEG may come out reduced by DCT scaling, but
+    // never below what the picture can be drawn at in that area.
+    static picture::Options decodeOptions(int mode, QSize client, bool allFrames);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    class Client;
+
+    void paintClient(QPainter& painter);
+    QSize clientSize() const;
+    void placeClient();
+    void setPicture(const core::Value& value);
+    void decode(QSize client);
+    void discardPicture();
+    void startAnimation();
+    void stopAnimation();
+    void nextFrame();
+    const QImage& frameImage(int index, QSize size);
+
     core::PicBoxSettings settings_;
+    Client* client_ = nullptr;
+    std::optional<picture::Picture> picture_;
+    bool reduced_ = false; // decoded smaller than natural size (JPEG DCT scaling)
+
+    // Frames as drawn, at scaledSize_ by the method in scaledHalftone_. All
+    // frames are kept when they fit in a budget, else only the one on show.
+    std::vector<QImage> scaled_;
+    QSize scaledSize_;
+    bool scaledHalftone_ = false;
+    int cachedFrame_ = -1; // which frame scaled_[0] holds when only one is kept
+
+    // GIF animation (see startAnimation for why this is a timer on the GUI
+    // thread rather than a thread of its own).
+    QTimer animation_;
+    bool animationStarted_ = false;
+    int frame_ = 0;
 };
 
 } // namespace cover
