@@ -347,17 +347,19 @@ inline Bytes pcxFile(const Pcx& p)
     out[65] = static_cast<std::uint8_t>(p.planes);
     out[66] = static_cast<std::uint8_t>(p.bytesPerLine);
     out[67] = static_cast<std::uint8_t>(p.bytesPerLine >> 8);
-    out.insert(out.end(), p.coded.begin(), p.coded.end());
+    core::ByteWriter w;
+    w.bytes(out);
+    w.bytes(p.coded);
     if (p.paletteBlock) {
-        out.push_back(0x0C);
+        w.u8(0x0C);
         for (int i = 0; i < 256; ++i) {
             const std::uint32_t c = i < static_cast<int>(p.palette.size()) ? p.palette[i] : 0;
-            out.push_back(static_cast<std::uint8_t>(c >> 16));
-            out.push_back(static_cast<std::uint8_t>(c >> 8));
-            out.push_back(static_cast<std::uint8_t>(c));
+            w.u8(static_cast<std::uint8_t>(c >> 16));
+            w.u8(static_cast<std::uint8_t>(c >> 8));
+            w.u8(static_cast<std::uint8_t>(c));
         }
     }
-    return out;
+    return w.take();
 }
 
 inline std::uint32_t pixel(const picture::Frame& f, int x, int y) { return f.pixels.at(static_cast<std::size_t>(y) * f.width + x); }

@@ -1,0 +1,205 @@
+#include "cover/picture/picture.h"
+#include "picture_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+using picture::Error;
+using namespace picture_test;
+
+namespace {
+
+struct JpegSpec {
+    int width = 16, height = 16;
+    int components = 3;
+    J_COLOR_SPACE space = JCS_RGB;
+    bool progressive = false;
+    std::function<int(int x, int y, int c)> sample = [](int, int, int) { return 128; };
+};
+
+Bytes makeJpeg(const JpegSpec& s)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = s.width;
+    c.image_height = s.height;
+    c.input_components = s.components;
+    c.in_color_space = s.space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (s.progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(s.width) * s.components);
+    while (c.next_scanline < c.image_height) {
+        const int y = static_cast<int>(c.next_scanline);
+        for (int x = 0; x < s.width; ++x)
+            for (int k = 0; k < s.components; ++k)
+                row[static_cast<std::size_t>(x) * s.components + k] = static_cast<JSAMPLE>(s.sample(x, y, k));
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// Each channel within `tolerance` of the wanted colour (JPEG is lossy).
+::testing::AssertionResult near(std::uint32_t have, std::uint32_t want, int tolerance = 6)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int h = static_cast<int>((have >> shift) & 0xFF), w = static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(h - w) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "have 0x" << have << ", want 0x" << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Quadrants: red, green / blue, white.
+int quadrant(int x, int y, int c, int w, int h)
+{
+    static const int colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    return colours[(y >= h / 2) * 2 + (x >= w / 2)][c];
+}
+
+} // namespace
+
+TEST(PictureJpeg, ColourGreyAndCmykComeOutAsRgb)
+{
+    JpegSpec colour;
+    colour.width = 32;
+    colour.height = 32;
+    colour.sample = [](int x, int y, int c) { return quadrant(x, y, c, 32, 32); };
+    auto r = picture::decode(makeJpeg(colour));
+    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, picture::Kind::Jpeg);
+    const auto& f = r.picture->frames[0];
+    EXPECT_TRUE(near(pixel(f, 4, 4), 0xFFFF0000));
+    EXPECT_TRUE(near(pixel(f, 27, 4), 0xFF00FF00));
+    EXPECT_TRUE(near(pixel(f, 4, 27), 0xFF0000FF));
+    EXPECT_TRUE(near(pixel(f, 27, 27), 0xFFFFFFFF));
+
+    JpegSpec grey;
+    grey.components = 1;
+    grey.space = JCS_GRAYSCALE;
+    grey.sample = [](int, int, int) { return 100; };
+    r = picture::decode(makeJpeg(grey));
+    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFF646464, 1));
+
+    // CMYK as the common tools store it (inverted, with an Adobe marker):
+    // no cyan ink, full magenta and yellow, no black is red.
+    JpegSpec cmyk;
+    cmyk.components = 4;
+    cmyk.space = JCS_CMYK;
+    cmyk.sample = [](int, int, int c) { return std::vector<int>{255, 0, 0, 255}[c]; };
+    r = picture::decode(makeJpeg(cmyk));
+    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFFFF0000));
+}
+
+TEST(PictureJpeg, AFileCutShortShowsWhatWasReconstructed)
+{
+    for (const bool progressive : {false, true}) {
+        // Texture, so that most of the file is coded picture, not tables.
+        JpegSpec s;
+        s.width = s.height = 128;
+        s.progressive = progressive;
+        s.sample = [](int x, int y, int c) { return quadrant(x, y, c, 128, 128) / 8 * 7 + (x * 7 + y * 13 + c) % 32; };
+        Bytes b = makeJpeg(s);
+        b.resize(b.size() * 2 / 3);
+        const auto r = picture::decode(b);
+        ASSERT_TRUE(r.picture) << (progressive ? "progressive: " : "baseline: ") << picture::toString(r.error);
+        EXPECT_EQ(r.picture->width, 128);
+        EXPECT_EQ(r.picture->frames[0].height, 128);
+        EXPECT_TRUE(near(pixel(r.picture->frames[0], 4, 4), 0xFFFF0000, 40));
+    }
+}
+
+TEST(PictureJpeg, ScalesDownInTheDctWhileCoveringTheWantedSize)
+{
+    JpegSpec s;
+    s.width = 64;
+    s.height = 48;
+    s.sample = [](int x, int y, int c) { return quadrant(x, y, c, 64, 48); };
+    const Bytes b = makeJpeg(s);
+    struct Case {
+        int minWidth, minHeight, wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {0, 0, 64, 48}, {16, 12, 16, 12}, {17, 0, 24, 18}, {0, 13, 24, 18}, {8, 6, 8, 6}, {1, 1, 8, 6}, {64, 48, 64, 48},
+        {100, 100, 64, 48}, // never enlarged
+    };
+    for (const auto& c : cases) {
+        picture::Options o;
+        o.minWidth = c.minWidth;
+        o.minHeight = c.minHeight;
+        const auto r = picture::decode(b, o);
+        ASSERT_TRUE(r.picture);
+        EXPECT_EQ(r.picture->width, 64);
+        EXPECT_EQ(r.picture->height, 48);
+        const auto& f = r.picture->frames[0];
+        EXPECT_EQ(f.width, c.wantWidth) << "min " << c.minWidth << "x" << c.minHeight;
+        EXPECT_EQ(f.height, c.wantHeight) << "min " << c.minWidth << "x" << c.minHeight;
+        EXPECT_TRUE(near(pixel(f, 0, 0), 0xFFFF0000, 10));
+        EXPECT_TRUE(near(pixel(f, f.width - 1, f.height - 1), 0xFFFFFFFF, 10));
+    }
+}
+
+TEST(PictureJpeg, RefusesWithANamedError)
+{
+    JpegSpec s;
+    const Bytes good = makeJpeg(s);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        picture::Options options;
+        Error want;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"start and end markers only", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, {}, Error::Truncated});
+    cases.push_back({"start marker, then nothing", {0xFF, 0xD8, 0, 0, 0, 0}, {}, Error::Truncated});
+    cases.push_back({"12-bit samples", corpusFile("jpeg/libjpeg-turbo/monkey12.jpg"), {}, Error::Unsupported});
+    {
+        picture::Options o;
+        o.limits.maxSide = 15;
+        cases.push_back({"wider than the limit", good, o, Error::TooLarge});
+    }
+    {
+        JpegSpec p;
+        p.progressive = true;
+        picture::Options o;
+        o.limits.maxJpegScans = 3; // a progressive colour file has about ten
+        cases.push_back({"too many scans", makeJpeg(p), o, Error::Corrupt});
+    }
+    {
+        Bytes b = good;
+        // Zero the height in the frame header (FF C0, length, precision, height).
+        for (std::size_t i = 0; i + 5 < b.size(); ++i)
+            if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                b[i + 5] = b[i + 6] = 0;
+                break;
+            }
+        cases.push_back({"zero height", b, {}, Error::Corrupt});
+    }
+    for (const auto& c : cases) {
+        const auto r = picture::decode(c.bytes, c.options);
+        EXPECT_FALSE(r.picture) << c.name;
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
+                                   << picture::toString(c.want);
+    }
+}
