@@ -1,0 +1,86 @@
+// Shared by the picture fuzz targets: runs one decoder over the input and
+// checks what comes back, then scales the picture both ways.
+//
+// Limits are lowered (1 megapixel, 16 MiB of GIF frames, 64 MiB for libjpeg)
+// so that each run stays fast; the checks against them are the same code as
+// with the real limits. The last input byte picks the options: play
+// animation on or off, and a DCT-scaled JPEG size.
+#pragma once
+
+#include "cover/picture/decoders.h"
+#include "cover/picture/picture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace picture_fuzz {
+
+using Decoder = picture::Result (*)(core::ByteView, const picture::Options&);
+
+inline void require(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+inline bool frameIsWhole(const picture::Frame& f)
+{
+    return f.width > 0 && f.height > 0
+        && f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
+}
+
+inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
+{
+    const core::ByteView bytes(data, size);
+    const std::uint8_t knob = size > 0 ? data[size - 1] : 0;
+
+    picture::Options options;
+    options.limits.maxPixels = 1u << 20;
+    options.limits.maxFrameBytes = 16u << 20;
+    options.limits.maxJpegMemory = 64l << 20;
+    options.allFrames = (knob & 1) == 0;
+    if (knob & 2) {
+        options.minWidth = knob >> 3;
+        options.minHeight = knob >> 4;
+    }
+    // Stands in for the toolkit's PNG reader: a small frame, or none.
+    options.decodePng = [](core::ByteView png) -> std::optional<picture::Frame> {
+        if (png.size() < 10 || png[8] == 0)
+            return std::nullopt;
+        const int w = png[8] % 17, h = png[9] % 17;
+        return picture::Frame{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, 0xFF808080u), 0};
+    };
+
+    const picture::Result result = decoder(bytes, options);
+    if (!result.picture) {
+        require(result.error != picture::Error::None);
+        return 0;
+    }
+    const picture::Picture& p = *result.picture;
+    require(result.error == picture::Error::None);
+    require(!p.frames.empty());
+    require(p.width > 0 && p.height > 0);
+    require(static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) <= options.limits.maxPixels);
+    for (const picture::Frame& f : p.frames) {
+        require(frameIsWhole(f));
+        if (p.kind != picture::Kind::Jpeg) // a JPEG frame may be DCT-scaled
+            require(f.width == p.width && f.height == p.height);
+    }
+    if (p.kind == picture::Kind::Gif) {
+        require(static_cast<int>(p.frames.size()) <= options.limits.maxFrames);
+        require(options.allFrames || p.frames.size() == 1);
+    } else {
+        require(p.frames.size() == 1);
+    }
+
+    const picture::Frame& first = p.frames.front();
+    const int w = 1 + knob % 37, h = 1 + knob / 7;
+    const picture::Frame area = picture::scaleArea(first, w, h);
+    const picture::Frame drop = picture::scaleDrop(first, h, w);
+    require(area.width == w && area.height == h && frameIsWhole(area));
+    require(drop.width == h && drop.height == w && frameIsWhole(drop));
+    return 0;
+}
+
+} // namespace picture_fuzz
