@@ -180,7 +180,7 @@ void WindowFrame::mousePressEvent(QMouseEvent* e)
     if (QWindow* h = window_->windowHandle(); h && h->startSystemMove())
         return;
     dragging_ = true;
-    dragOffset_ = e->globalPosition().toPoint() - window_->frameGeometry().topLeft();
+    dragOffset_ = e->globalPosition().toPoint() - window_->pos();
 }
 
 void WindowFrame::mouseMoveEvent(QMouseEvent* e)

@@ -1,0 +1,24 @@
+#include "deploy.h"
+
+#include "platform/paths.h"
+#include "skin/core/engine_deploy.h"
+
+#include <cstddef>
+
+extern const unsigned char skin_engine_image[];
+extern const std::size_t skin_engine_image_size;
+
+namespace skin {
+
+std::span<const unsigned char> engineImage()
+{
+    return {skin_engine_image, skin_engine_image_size};
+}
+
+void ensureSkinEngine()
+{
+    // A failure shows later, when the engine cannot be loaded.
+    (void)core::ensureEngineAt(platform::runDirectory(), engineImage());
+}
+
+} // namespace skin
