@@ -77,6 +77,11 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
             f.widgets_[i]->show();
 
     // The focus the window passes on when first activated.
+    f.window_->setFocusFallback([fp = &f] {
+        const auto sequence = fp->tabSequence();
+        if (!sequence.empty())
+            fp->widgets_[static_cast<std::size_t>(sequence.front())]->setFocus(Qt::OtherFocusReason);
+    });
     const auto sequence = f.tabSequence();
     if (!sequence.empty())
         f.widgets_[static_cast<std::size_t>(sequence.front())]->setFocus(Qt::OtherFocusReason);

@@ -85,6 +85,10 @@ bool MainWindow::event(QEvent* e)
         client_->setGeometry(contentsRect());
         break;
     case QEvent::WindowActivate:
+        // The toolkit gives the focus back to the control that had it at
+        // deactivation; when that control is gone, the Tab sequence leads.
+        if (focusFallback_ && (!focusWidget() || !isAncestorOf(focusWidget())))
+            focusFallback_();
         if (!everActivated_) {
             everActivated_ = true;
             emitEvent(FirstActivated);

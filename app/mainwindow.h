@@ -39,6 +39,10 @@ public:
     // Stops raising events (a fatal error, or the end of the run).
     void detachEvents() { raise_ = nullptr; }
 
+    // Where the focus goes when the window is activated and no control of
+    // its own holds the focus it had when last deactivated.
+    void setFocusFallback(std::function<void()> f) { focusFallback_ = std::move(f); }
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -53,6 +57,7 @@ private:
 
     core::WindowSettings settings_;
     EventSink raise_;
+    std::function<void()> focusFallback_;
     QWidget* client_;
     bool everActivated_ = false;
 };
