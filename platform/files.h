@@ -1,0 +1,25 @@
+// Reading a file the user picked, whole, as the illustration loader needs it.
+#pragma once
+
+#include "app/core/bytes.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+// Files above this are not read at all (a picture file of this size is
+// absurd, and the picture box keeps a second copy of the bytes).
+inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
+
+// The whole content of the named file. While it is being read, other
+// programs may read the file but not write it, where the system lets us
+// keep writers out (see files.cpp). An empty byte string whenever the name
+// is empty, the file can't be opened for reading (missing, access denied,
+// held open for writing by another program, not a regular file), its length
+// is 0 or above kMaxReadBytes, or reading fails; a read that ends early keeps
+// the bytes it got. Never reports an error otherwise.
+core::Bytes readWholeFile(const QString& path);
+
+} // namespace platform
