@@ -162,6 +162,9 @@ int main(int argc, char** argv)
         SampleWindow w;
         w.focusSample();
         const QImage shot = grabWindow(&w);
+        // SKINSHEET_DUMP=<dir> also keeps every window at full size.
+        if (const QByteArray dump = qgetenv("SKINSHEET_DUMP"); !dump.isEmpty())
+            shot.save(QDir(QString::fromLocal8Bit(dump)).filePath(QString("window%1.png").arg(n)));
         const int i = n - 1;
         const QRect cell((i % cols) * cellW, (i / cols) * cellH, cellW, cellH);
         po.drawImage(QRect(cell.x() + 0, cell.y() + 14, 246, 260), shot);
