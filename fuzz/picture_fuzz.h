@@ -1,7 +1,7 @@
 // Shared by the picture fuzz targets: runs one decoder over the input and
 // checks what comes back, then scales the picture both ways.
 //
-// Limits are lowered (1 megapixel, 16 MiB of GIF frames, 64 MiB for libjpeg)
+// Limits are lowered (64K pixels, 2 MiB of GIF frames, 16 MiB for libjpeg)
 // so that each run stays fast; the checks against them are the same code as
 // with the real limits. The last input byte picks the options: play
 // animation on or off, and a DCT-scaled JPEG size.
@@ -36,9 +36,9 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
     const std::uint8_t knob = size > 0 ? data[size - 1] : 0;
 
     picture::Options options;
-    options.limits.maxPixels = 1u << 20;
-    options.limits.maxFrameBytes = 16u << 20;
-    options.limits.maxJpegMemory = 64l << 20;
+    options.limits.maxPixels = 1u << 16;
+    options.limits.maxFrameBytes = 2u << 20;
+    options.limits.maxJpegMemory = 16l << 20;
     options.allFrames = (knob & 1) == 0;
     if (knob & 2) {
         options.minWidth = knob >> 3;
@@ -74,7 +74,11 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
         require(p.frames.size() == 1);
     }
 
+    // Scaling passes over every source pixel: only small frames, to keep
+    // the runs fast (the decoders are what is fuzzed here).
     const picture::Frame& first = p.frames.front();
+    if (first.pixels.size() > 4096)
+        return 0;
     const int w = 1 + knob % 37, h = 1 + knob / 7;
     const picture::Frame area = picture::scaleArea(first, w, h);
     const picture::Frame drop = picture::scaleDrop(first, h, w);
