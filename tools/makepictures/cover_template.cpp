@@ -1,0 +1,213 @@
+#include "cover_template.h"
+
+#include "glyphs.h"
+#include "noise.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictures {
+namespace {
+
+constexpr int kWidth = 553;
+constexpr int kHeight = 811;
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+constexpr Rgb kBandTop{252, 200, 5};
+constexpr Rgb kBandPale{249, 237, 197};
+constexpr Rgb kPaper{245, 244, 250};
+constexpr QColor kBrown(163, 129, 82);
+
+// The band fades evenly from saturated yellow at the top to pale yellow at
+// y 200 and on to the paper colour at y 240. The corner at y 200 is rounded
+// off over a few rows so that the eye sees no seam there.
+Rgb bandColour(double y)
+{
+    auto piecewise = [](double v) {
+        if (v <= 200)
+            return mix(kBandTop, kBandPale, std::max(v, 0.0) / 200);
+        if (v <= 240)
+            return mix(kBandPale, kPaper, (v - 200) / 40);
+        return kPaper;
+    };
+    constexpr int kSpread = 8;
+    Rgb sum{0, 0, 0};
+    for (int d = -kSpread; d <= kSpread; ++d) {
+        const Rgb c = piecewise(y + d);
+        sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+    }
+    const double n = 2 * kSpread + 1;
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// A letter a shade deeper than the band beneath it: pulled towards the band's
+// saturated top colour and darkened a touch, so it stays visible but faint
+// from the top of the band down into its pale part.
+Rgb letterColour(Rgb band)
+{
+    const Rgb deeper = mix(band, kBandTop, 0.12);
+    return {deeper.r * 0.972, deeper.g * 0.962, deeper.b * 0.95};
+}
+
+// Coverage (0..255) of the five letters Y U W E N, each stretched into a tall
+// box about 100 px wide that runs from above the top edge down to y 190; the
+// first and last run off the left and right edges.
+QImage letterMask()
+{
+    QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+
+    struct Box {
+        QChar letter;
+        double left, width;
+    };
+    const Box boxes[] = {{u'Y', -34, 104}, {u'U', 90, 98}, {u'W', 205, 130}, {u'E', 353, 88}, {u'N', 462, 104}};
+    constexpr double kTop = -74, kBottom = 190;
+    for (const Box& box : boxes) {
+        const QPainterPath glyph = textOutline(sansBoldFile(), 200, QString(box.letter));
+        const QRectF r = glyph.boundingRect();
+        QTransform t;
+        t.translate(box.left, kTop);
+        t.scale(box.width / r.width(), (kBottom - kTop) / r.height());
+        t.translate(-r.left(), -r.top());
+        p.drawPath(t.map(glyph));
+    }
+    return mask;
+}
+
+// Paper grain: soft blotches at three scales, in grey levels around 0.
+std::vector<double> paperGrain()
+{
+    const ValueNoise coarse(kWidth, kHeight, 61, 0x5eed0001);
+    const ValueNoise medium(kWidth, kHeight, 17, 0x5eed0002);
+    const ValueNoise fine(kWidth, kHeight, 5, 0x5eed0003);
+    std::vector<double> grain(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            grain[static_cast<std::size_t>(y) * kWidth + x]
+                = 1.3 * coarse.at(x, y) + 0.8 * medium.at(x, y) + 0.45 * fine.at(x, y);
+    return grain;
+}
+
+QRgb toPixel(Rgb c)
+{
+    auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
+    return qRgb(channel(c.r), channel(c.g), channel(c.b));
+}
+
+void paintBackground(QImage& image)
+{
+    const QImage mask = letterMask();
+    for (int y = 0; y < kHeight; ++y) {
+        const Rgb band = bandColour(y);
+        const Rgb letter = letterColour(band);
+        const uchar* cover = mask.constScanLine(y);
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x)
+            row[x] = toPixel(mix(band, letter, cover[x] / 255.0));
+    }
+}
+
+// Short faint fibres, as in cheap printing paper.
+void paintFibres(QPainter& p)
+{
+    Rng rng(0x5eed0004);
+    for (int i = 0; i < 420; ++i) {
+        const double x = rng.uniform(0, kWidth), y = rng.uniform(0, kHeight);
+        const double angle = rng.uniform(0, 2 * M_PI), length = rng.uniform(4, 14);
+        const double bend = rng.uniform(-3, 3);
+        const QPointF a(x, y), b(x + std::cos(angle) * length, y + std::sin(angle) * length);
+        const QPointF mid = (a + b) / 2 + QPointF(-std::sin(angle) * bend, std::cos(angle) * bend);
+        QPainterPath fibre(a);
+        fibre.quadTo(mid, b);
+        const bool dark = rng.unit() < 0.6;
+        p.setPen(QPen(dark ? QColor(120, 110, 100, 9) : QColor(255, 255, 255, 22), rng.uniform(0.6, 1.1)));
+        p.drawPath(fibre);
+    }
+}
+
+void paintMarks(QPainter& p)
+{
+    // Approval box: x 17-165, y 31-70; the 1-px outline is centred on the
+    // half-pixel so that it covers exactly the outermost pixels.
+    p.setPen(QPen(QColor(150, 116, 72), 1.0));
+    p.setBrush(QColor(234, 229, 225));
+    p.drawRoundedRect(QRectF(17.5, 31.5, 148, 39), 10, 10);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBrown);
+    // Volume disc: pixels 393-435 across, centred on pixel 414,181.
+    p.drawEllipse(QPointF(414.5, 181.5), 21.5, 21.5);
+    // Course bar: x 127-437, y 217-240.
+    p.drawRect(QRectF(127, 217, 311, 24));
+}
+
+void addGrain(QImage& image)
+{
+    const std::vector<double> grain = paperGrain();
+    for (int y = 0; y < kHeight; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const double g = grain[static_cast<std::size_t>(y) * kWidth + x];
+            const QRgb c = row[x];
+            row[x] = toPixel({qRed(c) + g, qGreen(c) + g, qBlue(c) + g});
+        }
+    }
+}
+
+// The page edge of a scanned book: two grey columns at the left with a soft
+// shadow next to them, and a darker grey row at the bottom.
+void paintEdges(QImage& image)
+{
+    for (int y = 0; y < kHeight; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        row[0] = row[1] = qRgb(170, 170, 175);
+        const double shade[] = {0.955, 0.975, 0.99};
+        for (int i = 0; i < 3; ++i) {
+            const QRgb c = row[2 + i];
+            row[2 + i] = toPixel({qRed(c) * shade[i], qGreen(c) * shade[i], qBlue(c) * shade[i]});
+        }
+    }
+    QRgb* bottom = reinterpret_cast<QRgb*>(image.scanLine(kHeight - 1));
+    QRgb* above = reinterpret_cast<QRgb*>(image.scanLine(kHeight - 2));
+    for (int x = 0; x < kWidth; ++x) {
+        bottom[x] = qRgb(135, 135, 137);
+        const QRgb c = above[x];
+        above[x] = toPixel({qRed(c) * 0.97, qGreen(c) * 0.97, qBlue(c) * 0.97});
+    }
+}
+
+} // namespace
+
+QImage drawCoverTemplate()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    paintBackground(image);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFibres(p);
+        paintMarks(p);
+    }
+    addGrain(image);
+    paintEdges(image);
+    return image;
+}
+
+} // namespace pictures

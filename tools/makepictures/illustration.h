@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QImage>
+
+namespace pictures {
+
+// The default illustration, 750x524: a long-tailed bird flying left across a
+// pale sky, willow twigs hanging down the right side, and a small watermark
+// in the bottom-right corner.
+QImage drawIllustration();
+
+} // namespace pictures
