@@ -62,6 +62,13 @@ bool Controller::wantsFrame(const QWidget* w) const
 void Controller::frame(QWidget* w)
 {
     w->setProperty(kFramedProperty, true);
+    makeFrameless(w);
+    auto* f = new WindowFrame(w, theme_);
+    f->show();
+}
+
+void Controller::makeFrameless(QWidget* w)
+{
     // overrideWindowFlags changes only the widget's record of its flags, with
     // none of setWindowFlags' re-parenting and hiding; a native window that
     // already exists is told directly. The outer size stays what the program
@@ -70,8 +77,17 @@ void Controller::frame(QWidget* w)
     w->overrideWindowFlags(flags);
     if (QWindow* h = w->windowHandle())
         h->setFlags(flags);
-    auto* f = new WindowFrame(w, theme_);
-    f->show();
+}
+
+void Controller::keepFrameless(QWidget* w)
+{
+    // The program changed the window's flags (setWindowFlags hides the
+    // window; it is shown again afterwards): frameless again, and the caption
+    // buttons follow the new flags.
+    if (!(w->windowFlags() & Qt::FramelessWindowHint))
+        makeFrameless(w);
+    if (WindowFrame* f = frameOf(w))
+        f->sync();
 }
 
 bool Controller::eventFilter(QObject* watched, QEvent* event)
@@ -84,6 +100,8 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         if (theme_ && wantsFrame(w))
             frame(w);
+        else if (w->isWindow() && w->property(kFramedProperty).toBool())
+            keepFrameless(w);
         break;
     }
     case QEvent::Resize:

@@ -34,6 +34,8 @@ private:
     explicit Controller(QObject* parent);
     bool wantsFrame(const QWidget* w) const;
     void frame(QWidget* w);
+    static void makeFrameless(QWidget* w);
+    static void keepFrameless(QWidget* w);
 
     std::shared_ptr<const SkinTheme> theme_;
 };

@@ -200,6 +200,20 @@ TEST_F(SkinEngine, DraggingTheCaptionMovesTheWindow)
     EXPECT_EQ(w.pos(), start + QPoint(30, 20));
 }
 
+TEST_F(SkinEngine, AFramedWindowStaysFramelessWhenItsFlagsChange)
+{
+    ASSERT_EQ(attach(skin::catalogueEntry(25)), 0);
+    MainLike w;
+    w.show();
+    settle();
+    // As a program does it: new flags (without the frameless one), then show.
+    w.setWindowFlags((w.windowFlags() & ~Qt::FramelessWindowHint) | Qt::WindowMinimizeButtonHint);
+    w.show();
+    settle();
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(visibleCaptionButtons(&w).size(), 2) << "close and now minimise";
+}
+
 TEST_F(SkinEngine, DialogsGetTheFrameAndTheStyle)
 {
     ASSERT_EQ(attach(skin::catalogueEntry(25)), 0);
