@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,26 +57,39 @@ core::Bytes readFile(const std::string& path)
     return core::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// "WxH" at `pos` in `text`, or "" when there is none.
+std::string sizeAt(const std::string& text, std::size_t pos)
+{
+    std::size_t end = pos;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    if (end == pos || end >= text.size() || text[end] != 'x')
+        return "";
+    std::size_t after = ++end;
+    while (after < text.size() && std::isdigit(static_cast<unsigned char>(text[after])))
+        ++after;
+    return after == end ? "" : text.substr(pos, after - pos);
+}
+
 // The size a decoded picture must have: a GIF's picture is its logical
 // screen, which the manifest gives as "(header says WxH)" where it differs
 // from the first frame.
 std::string wantedSize(const Row& row)
 {
-    std::smatch m;
-    static const std::regex headerSays(R"(header says (\d+x\d+))");
-    if (std::regex_search(row.size, m, headerSays))
-        return m[1];
-    static const std::regex leading(R"(^(\d+x\d+))");
-    if (std::regex_search(row.size, m, leading))
-        return m[1];
-    return "?";
+    const std::string marker = "header says ";
+    if (const auto at = row.size.find(marker); at != std::string::npos)
+        return sizeAt(row.size, at + marker.size());
+    const std::string leading = sizeAt(row.size, 0);
+    return leading.empty() ? "?" : leading;
 }
 
 int manifestFrames(const Row& row)
 {
-    std::smatch m;
-    static const std::regex frames(R"(frames=(\d+))");
-    return std::regex_search(row.notes, m, frames) ? std::stoi(m[1]) : -1;
+    const std::string marker = "frames=";
+    const auto at = row.notes.find(marker);
+    if (at == std::string::npos)
+        return -1;
+    return std::atoi(row.notes.c_str() + at + marker.size());
 }
 
 // Where this system knowingly differs from the manifest's judgement. The
