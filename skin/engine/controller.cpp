@@ -120,9 +120,16 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        // Multi-line boxes do not repaint their frame on focus changes.
+        // Multi-line boxes, and frames around an editor, do not repaint their
+        // edge on focus changes by themselves.
         if (qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched))
             static_cast<QWidget*>(watched)->update();
+        if (watched->isWidgetType())
+            for (QWidget* p = static_cast<QWidget*>(watched)->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+                if (isEditFrame(p)) {
+                    p->update();
+                    break;
+                }
         break;
     default:
         break;

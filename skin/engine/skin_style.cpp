@@ -1,6 +1,7 @@
 #include "skin_style.h"
 
 #include <QAbstractScrollArea>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -52,6 +53,19 @@ static bool isTextBox(const QWidget* w)
     return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
+bool isEditFrame(const QWidget* w)
+{
+    // A frame around an editor of the program's own making: marked as such,
+    // or a frame that passes its focus on to a line or text editor.
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    if (!frame || isTextBox(w) || frame->frameShape() == QFrame::NoFrame)
+        return false;
+    if (w->property("skinRole").toString() == QLatin1String("edit"))
+        return true;
+    const QWidget* proxy = w->focusProxy();
+    return proxy && (qobject_cast<const QLineEdit*>(proxy) || isTextBox(proxy));
+}
+
 void SkinStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const
 {
     switch (pe) {
@@ -91,6 +105,14 @@ void SkinStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPai
 
 void SkinStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const
 {
+    if (ce == CE_ShapedFrame && isEditFrame(w)) {
+        // Only the edge: the program fills the inside itself.
+        QStyleOption o(*opt);
+        o.state.setFlag(State_Enabled, w->isEnabled());
+        o.state.setFlag(State_HasFocus, w->hasFocus());
+        drawEditFrame(&o, p, false);
+        return;
+    }
     if (ce == CE_PushButtonLabel && (opt->state & State_Enabled)) {
         // Labels on the skin's button images have their own colour; the
         // palette's button text stays for the controls the base style draws.

@@ -8,6 +8,10 @@
 
 namespace skinengine {
 
+// Whether a widget is the frame of an edit box that the skin draws: see
+// SkinStyle::drawControl.
+bool isEditFrame(const QWidget* w);
+
 class SkinStyle : public QProxyStyle {
     Q_OBJECT
 public:

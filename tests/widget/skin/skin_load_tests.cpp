@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,20 @@ TEST_F(LoadSkin, EveryCatalogueNumberFindsItsOwnBlock)
         EXPECT_EQ(recorded.length(), static_cast<int>(entry.size())) << n;
         EXPECT_EQ(std::memcmp(recorded.bytes().data(), entry.data(), entry.size()), 0) << n;
     }
+}
+
+TEST(SkinCatalogue, HoldsTheCommittedSkinFilesInOrder)
+{
+    for (int n = 1; n <= skin::kCatalogueSize; ++n) {
+        std::ifstream in(std::string(COVER_SOURCE_DIR) + "/assets/skins/Skin" + std::to_string(n) + ".she",
+            std::ios::binary);
+        const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
+        const auto entry = skin::catalogueEntry(n);
+        ASSERT_EQ(entry.size(), file.size()) << n;
+        EXPECT_TRUE(std::equal(entry.begin(), entry.end(), file.begin())) << n;
+    }
+    EXPECT_TRUE(skin::catalogueEntry(0).empty());
+    EXPECT_TRUE(skin::catalogueEntry(34).empty());
 }
 
 TEST_F(LoadSkin, TheEntryPointIsBoundOnceAndKept)
