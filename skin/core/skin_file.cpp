@@ -2,6 +2,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace skin::core {
@@ -123,7 +124,10 @@ Bytes pack(ByteView payload)
     opt.lc = 3;
     opt.lp = 0;
     opt.pb = 2;
-    opt.dict_size = kLzmaDictionary;
+    // The header announces the usual 8 MiB dictionary; the encoder needs no
+    // more than the payload (a match cannot reach before its start), which
+    // spares it most of the memory its match finder would take.
+    opt.dict_size = std::max<std::uint32_t>(LZMA_DICT_SIZE_MIN, static_cast<std::uint32_t>(payload.size()));
     opt.ext_flags = 0; // no end marker: the header carries the size
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
 
