@@ -1,7 +1,7 @@
 // Shared by the picture fuzz targets: runs one decoder over the input and
 // checks what comes back, then scales the picture both ways.
 //
-// Limits are lowered (64K pixels, 2 MiB of GIF frames, 16 MiB for libjpeg)
+// Limits are lowered (16K pixels, 1 MiB of GIF frames, 16 MiB for libjpeg)
 // so that each run stays fast; the checks against them are the same code as
 // with the real limits. The last input byte picks the options: play
 // animation on or off, and a DCT-scaled JPEG size.
@@ -36,8 +36,8 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
     const std::uint8_t knob = size > 0 ? data[size - 1] : 0;
 
     picture::Options options;
-    options.limits.maxPixels = 1u << 16;
-    options.limits.maxFrameBytes = 2u << 20;
+    options.limits.maxPixels = 1u << 14;
+    options.limits.maxFrameBytes = 1u << 20;
     options.limits.maxJpegMemory = 16l << 20;
     options.allFrames = (knob & 1) == 0;
     if (knob & 2) {
