@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/gui_thread.h"
 #include "platform/paths.h"
+#include "skin/load_skin.h"
 
 #include <QApplication>
 
@@ -18,8 +19,10 @@ int main(int, char** argv)
     // Dialogs and message boxes take the stock GUI font too, so Chinese text
     // in them keeps its Simplified Chinese shapes whatever the locale.
     QApplication::setFont(platform::defaultGuiFont());
+    QApplication::setApplicationVersion(QStringLiteral(COVER_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.covermaker.CoverMaker"));
 
-    const int code = app::run({});
+    const int code = app::run(skin::createdHandler);
     platform::endGuiThread();
     return code;
 }
