@@ -1,8 +1,132 @@
 #include "commondlghost.h"
 
 #include "cover/control_factory.h"
+#include "platform/gbk.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <algorithm>
 
 namespace cover {
+
+namespace {
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// The toolkit's file dialog with the checks it lacks: "path must exist"
+// and "create prompt" for a name that doesn't exist yet, and the overwrite
+// question asked for every save (the toolkit asks only when any file may
+// be named).
+class FileDialog final : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, const core::CommonDlgSettings& s)
+        : QFileDialog(parent)
+        , pathMustExist_(s.pathMustExist != 0)
+        , createPrompt_(s.createPrompt != 0)
+        , overwritePrompt_(s.overwritePrompt != 0)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo info(files.first());
+            if (!info.isDir() && !confirm(info))
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool confirm(const QFileInfo& info)
+    {
+        if (info.exists()) {
+            if (acceptMode() == AcceptSave && overwritePrompt_)
+                return ask(tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()));
+            return true;
+        }
+        if ((pathMustExist_ || createPrompt_) && !QFileInfo(info.absolutePath()).isDir()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("%1\nPath does not exist.\nPlease verify the correct path was given.")
+                                     .arg(info.absolutePath()));
+            return false;
+        }
+        // A missing file is the toolkit's to refuse when it must exist.
+        if (createPrompt_ && fileMode() == AnyFile)
+            return ask(tr("%1 does not exist.\nDo you want to create it?").arg(info.fileName()));
+        return true;
+    }
+
+    bool ask(const QString& question)
+    {
+        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+
+    bool pathMustExist_;
+    bool createPrompt_;
+    bool overwritePrompt_;
+};
+
+} // namespace
+
+QString FileType::nameFilter() const
+{
+    return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+std::vector<FileType> parseFileFilter(const std::string& gbk)
+{
+    // On characters, not bytes: the second byte of a GBK character may be
+    // the byte of "|".
+    QString f = platform::fromGbk(gbk);
+    while (!f.isEmpty() && isAsciiSpace(f.back()))
+        f.chop(1);
+    if (f.isEmpty())
+        return {};
+    if (!f.endsWith(QStringLiteral("||")))
+        f += QStringLiteral("||");
+    const QStringList parts = f.split(u'|');
+    std::vector<FileType> types;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() || parts[i + 1].isEmpty())
+            break;
+        FileType t{parts[i], {}};
+        for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+            if (const QString pattern = p.trimmed(); !pattern.isEmpty())
+                t.patterns << pattern;
+        if (t.patterns.isEmpty())
+            break;
+        types.push_back(std::move(t));
+    }
+    return types;
+}
+
+std::string_view gbkPrefix(std::string_view gbk, std::size_t maxBytes)
+{
+    std::size_t end = 0;
+    while (end < gbk.size()) {
+        const auto lead = static_cast<unsigned char>(gbk[end]);
+        std::size_t n = 1;
+        if (lead >= 0x81 && lead <= 0xFE && end + 1 < gbk.size()) {
+            const auto second = static_cast<unsigned char>(gbk[end + 1]);
+            n = second >= 0x30 && second <= 0x39 ? 4 : 2; // four-byte GB18030 sequences
+        }
+        if (end + n > maxBytes || end + n > gbk.size())
+            break;
+        end += n;
+    }
+    return gbk.substr(0, end);
+}
 
 CommonDlgHost::CommonDlgHost(QWidget* parent, core::CommonDlgSettings settings, const CreateParams&)
     : QWidget(parent)
@@ -18,7 +142,68 @@ Control* CommonDlgHost::create(const CreateParams& params)
 
 bool CommonDlgHost::open()
 {
-    return false; // the file dialog comes with illustration loading
+    switch (settings_.dialogType) {
+    case 0:
+    case 1: return openFileDialog();
+    default: return false; // font and help: nothing here opens them
+    }
+}
+
+bool CommonDlgHost::openFileDialog()
+{
+    FileDialog dialog(window(), settings_);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows each type's description only, as typed in the filter.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // FileDialog asks itself, whatever the file mode.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAcceptMode(settings_.dialogType == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(settings_.fileMustExist != 0 ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!settings_.title.empty())
+        dialog.setWindowTitle(platform::fromGbk(settings_.title));
+
+    const std::vector<FileType> types = parseFileFilter(settings_.filter);
+    if (!types.empty()) {
+        QStringList filters;
+        for (const FileType& t : types)
+            filters << t.nameFilter();
+        dialog.setNameFilters(filters);
+        const auto index = static_cast<std::size_t>(std::max(0, settings_.filterIndex));
+        dialog.selectNameFilter(filters[index < types.size() ? static_cast<qsizetype>(index) : 0]);
+    }
+
+    QString extension = platform::fromGbk(settings_.defaultExtension);
+    while (extension.startsWith(u'.'))
+        extension.remove(0, 1);
+    if (!extension.isEmpty())
+        dialog.setDefaultSuffix(extension);
+
+    // Starting folder: the one the file name names, else the initial-folder
+    // setting, else the dialog's own choice.
+    const QString name = platform::fromGbk(gbkPrefix(settings_.fileName, kNameBufferBytes - 1));
+    if (!name.isEmpty() && QFileInfo(name).isAbsolute())
+        dialog.setDirectory(QFileInfo(name).absolutePath());
+    else if (!settings_.initialFolder.empty())
+        dialog.setDirectory(platform::fromGbk(settings_.initialFolder));
+    if (!name.isEmpty()) {
+        dialog.selectFile(name);
+        // The name box shows the setting as it is, a full path included.
+        if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            box->setText(name);
+    }
+
+    const QString currentFolder = QDir::currentPath();
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    if (settings_.keepCurrentFolder != 0 && QDir::currentPath() != currentFolder)
+        QDir::setCurrent(currentFolder);
+    if (!confirmed)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    settings_.fileName = platform::toGbk(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
+    return true;
 }
 
 } // namespace cover
