@@ -1,7 +1,7 @@
 #include "layout.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace core {
 
@@ -134,23 +134,38 @@ LayoutError validate(const StoredLayout& layout)
     const auto& entries = layout.entries;
     if (entries.empty() || entries[0].kind != kind::Window)
         return LayoutError::NoWindow;
-    std::unordered_set<std::uint32_t> ids;
-    for (const auto& e : entries)
-        if (!ids.insert(e.id).second)
+    std::unordered_map<std::uint32_t, std::size_t> index;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!index.emplace(entries[i].id, i).second)
             return LayoutError::DuplicateId;
+    // Every parent chain must reach the main window through containers. Each
+    // entry is settled once, so the check stays linear however the chains
+    // run: 0 unknown, 1 on the chain being walked, 2 reaches the window.
+    std::vector<std::uint8_t> state(entries.size(), 0);
+    state[0] = 2;
+    std::vector<std::size_t> chain;
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        // Follow the parent chain up to the main window; a chain longer than
-        // the layout, a missing parent or a non-container parent is refused.
-        std::uint32_t parent = entries[i].parent;
-        std::size_t steps = 0;
-        while (parent != 0 && parent != entries[0].id) {
-            const LayoutEntry* p = layout.find(parent);
-            if (!p || !isContainer(p->kind) || ++steps > entries.size())
-                return LayoutError::BadParent;
-            parent = p->parent;
-        }
         if (entries[i].kind == kind::Window)
             return LayoutError::BadParent; // only entry 0 may be a window
+        chain.clear();
+        std::size_t at = i;
+        while (state[at] != 2) {
+            if (state[at] == 1)
+                return LayoutError::BadParent; // a cycle
+            state[at] = 1;
+            chain.push_back(at);
+            const std::uint32_t parent = entries[at].parent;
+            if (parent == 0) {
+                at = 0;
+                continue;
+            }
+            const auto p = index.find(parent);
+            if (p == index.end() || !isContainer(entries[p->second].kind))
+                return LayoutError::BadParent;
+            at = p->second;
+        }
+        for (std::size_t c : chain)
+            state[c] = 2;
     }
     return LayoutError::None;
 }
