@@ -1,17 +1,23 @@
 // Resampling for drawing a picture at another size.
 //
-// The area average works in two passes, across then down. Along one axis a
-// source of S pixels onto D pixels: destination pixel j covers the source
-// span [j*S/D, (j+1)*S/D); in units of 1/D source pixel i is [i*D, (i+1)*D)
-// and j is [j*S, (j+1)*S), so each overlap is an exact integer and the weight
-// of i in j is overlap/S. Weights are kept in 20-bit fixed point summing to
-// exactly 1, and the first pass keeps 8 fractional bits, so the result is
-// within a level of the exact average. Pictures with transparent pixels
-// are averaged premultiplied, so a transparent pixel's colour adds nothing.
+// The area average is separable. Along one axis, a source of S pixels onto D
+// pixels: destination pixel j covers the source span [j*S/D, (j+1)*S/D). In
+// units of 1/D, source pixel i is [i*D, (i+1)*D) and j is [j*S, (j+1)*S), so
+// every overlap is an exact integer and the weight of i in j is overlap/S.
+// Weights are rounded from running totals to 20-bit fixed point, so they sum
+// to exactly 1 and rounding does not pile up over a long footprint.
+//
+// Each destination row is made in two steps: first down, the source rows under
+// it are summed byte by byte with integer weights (a plain loop over bytes
+// that the compiler turns into vector code); then across, that one row is
+// averaged per pixel in floating point. Pictures with transparent pixels are
+// averaged premultiplied, so a transparent pixel's colour adds nothing.
 #include "cover/picture/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace picture {
@@ -19,12 +25,14 @@ namespace {
 
 constexpr int kWeightBits = 20;
 constexpr std::int64_t kOne = std::int64_t{1} << kWeightBits;
+// Where the alpha byte of a 0xAARRGGBB pixel lies in memory.
+constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
 
 struct Taps {
     std::vector<int> start; // first source pixel of each destination pixel
     std::vector<int> count; // source pixels it covers
     std::vector<int> offset; // its first weight in `weights`
-    std::vector<std::uint32_t> weights;
+    std::vector<std::uint32_t> weights; // 20-bit fixed point
 };
 
 Taps makeTaps(int from, int to)
@@ -42,8 +50,6 @@ Taps makeTaps(int from, int to)
         t.start[j] = first;
         t.count[j] = last - first + 1;
         t.offset[j] = static_cast<int>(t.weights.size());
-        // Weights from rounded running totals: they sum to exactly 1 and no
-        // rounding error piles up over a long footprint.
         std::int64_t covered = 0, given = 0;
         for (int i = first; i <= last; ++i) {
             covered += std::min(hi, (i + 1) * D) - std::max(lo, i * D);
@@ -62,17 +68,6 @@ std::uint32_t premultiply(std::uint32_t p)
     return a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
 }
 
-std::uint32_t unpremultiply(std::uint32_t p)
-{
-    const std::uint32_t a = p >> 24;
-    if (a == 0xFF)
-        return p;
-    if (a == 0)
-        return 0;
-    const auto div = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
-}
-
 Frame sized(const Frame& src, int width, int height)
 {
     Frame out;
@@ -89,69 +84,47 @@ bool usable(const Frame& f)
         && f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
 }
 
-// Source rows resampled across, made on demand. A destination row needs a run
-// of consecutive source rows and the next one starts where it ended (or one
-// row on), so keeping the last two covers both shrinking and enlarging.
-class AcrossRows {
+// Source rows as bytes, premultiplied where a row has transparent pixels.
+class SourceRows {
 public:
-    AcrossRows(const Frame& src, int width) : src_(src), width_(width), taps_(makeTaps(src.width, width))
+    explicit SourceRows(const Frame& src)
+        : src_(src), opaque_(static_cast<std::size_t>(src.height), kUnknown), scratch_(static_cast<std::size_t>(src.width))
     {
-        for (auto& r : rows_)
-            r.resize(static_cast<std::size_t>(width) * 4);
-        premultiplied_.resize(src.width);
     }
 
-    // Four channels (a, r, g, b) per pixel with 8 fractional bits.
-    const std::uint16_t* row(int y)
+    // Sets `mixed` when the row has transparent pixels (and so comes premultiplied).
+    const std::uint8_t* row(int y, bool& mixed)
     {
-        for (int i = 0; i < 2; ++i)
-            if (index_[i] == y) {
-                last_ = i;
-                return rows_[i].data();
-            }
-        last_ = 1 - last_;
-        index_[last_] = y;
-        make(y, rows_[last_].data());
-        return rows_[last_].data();
+        const std::uint32_t* in = src_.pixels.data() + static_cast<std::size_t>(y) * src_.width;
+        auto& state = opaque_[static_cast<std::size_t>(y)];
+        if (state == kUnknown)
+            state = std::all_of(in, in + src_.width, [](std::uint32_t p) { return (p >> 24) == 0xFF; }) ? kOpaque : kMixed;
+        if (state == kOpaque)
+            return reinterpret_cast<const std::uint8_t*>(in);
+        mixed = true;
+        std::transform(in, in + src_.width, scratch_.begin(), premultiply);
+        return reinterpret_cast<const std::uint8_t*>(scratch_.data());
     }
 
 private:
-    void make(int y, std::uint16_t* dst)
-    {
-        const std::uint32_t* in = src_.pixels.data() + static_cast<std::size_t>(y) * src_.width;
-        // Rows with transparent pixels are averaged premultiplied.
-        if (!std::all_of(in, in + src_.width, [](std::uint32_t p) { return (p >> 24) == 0xFF; })) {
-            std::transform(in, in + src_.width, premultiplied_.begin(), premultiply);
-            in = premultiplied_.data();
-        }
-        constexpr int shift = kWeightBits - 8;
-        constexpr std::uint32_t half = 1u << (shift - 1);
-        for (int x = 0; x < width_; ++x, dst += 4) {
-            const std::uint32_t* s = in + taps_.start[x];
-            const std::uint32_t* w = taps_.weights.data() + taps_.offset[x];
-            std::uint32_t a = half, r = half, g = half, b = half;
-            for (int k = 0; k < taps_.count[x]; ++k) {
-                const std::uint32_t p = s[k];
-                a += w[k] * (p >> 24);
-                r += w[k] * ((p >> 16) & 0xFF);
-                g += w[k] * ((p >> 8) & 0xFF);
-                b += w[k] * (p & 0xFF);
-            }
-            dst[0] = static_cast<std::uint16_t>(a >> shift);
-            dst[1] = static_cast<std::uint16_t>(r >> shift);
-            dst[2] = static_cast<std::uint16_t>(g >> shift);
-            dst[3] = static_cast<std::uint16_t>(b >> shift);
-        }
-    }
-
+    enum : std::uint8_t { kUnknown, kOpaque, kMixed };
     const Frame& src_;
-    int width_;
-    Taps taps_;
-    std::vector<std::uint16_t> rows_[2];
-    int index_[2] = {-1, -1};
-    int last_ = 1;
-    std::vector<std::uint32_t> premultiplied_;
+    std::vector<std::uint8_t> opaque_;
+    std::vector<std::uint32_t> scratch_;
 };
+
+// acc[i] += weight * bytes[i]: at most 2^20 * 255 per step, and the weights
+// of one destination row sum to 2^20, so 32 bits never overflow.
+void accumulate(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] += weight * bytes[i];
+}
+
+std::uint8_t toByte(float v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
 
 } // namespace
 
@@ -165,26 +138,43 @@ Frame scaleArea(const Frame& src, int width, int height)
         return out;
     }
 
-    AcrossRows across(src, out.width);
     const Taps down = makeTaps(src.height, out.height);
-    const std::size_t channels = static_cast<std::size_t>(out.width) * 4;
-    std::vector<std::uint64_t> acc(channels);
-    constexpr int shift = kWeightBits + 8;
+    const Taps across = makeTaps(src.width, out.width);
+    std::vector<float> acrossWeights(across.weights.size());
+    std::transform(across.weights.begin(), across.weights.end(), acrossWeights.begin(),
+                   [](std::uint32_t w) { return static_cast<float>(w) / static_cast<float>(kOne); });
+
+    SourceRows rows(src);
+    const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 4;
+    std::vector<std::uint32_t> acc(rowBytes);
+    std::vector<float> column(rowBytes); // one row averaged down, 0..255 per byte
+    constexpr float kScale = 1.0f / static_cast<float>(kOne);
     for (int y = 0; y < out.height; ++y) {
-        std::fill(acc.begin(), acc.end(), std::uint64_t{1} << (shift - 1));
+        std::fill(acc.begin(), acc.end(), 0u);
         const std::uint32_t* w = down.weights.data() + down.offset[y];
-        for (int k = 0; k < down.count[y]; ++k) {
-            const std::uint16_t* m = across.row(down.start[y] + k);
-            const std::uint64_t wk = w[k];
-            for (std::size_t i = 0; i < channels; ++i)
-                acc[i] += wk * m[i];
-        }
-        std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-        for (int x = 0; x < out.width; ++x) {
-            const std::uint64_t* c = acc.data() + static_cast<std::size_t>(x) * 4;
-            const auto p = static_cast<std::uint32_t>((c[0] >> shift) << 24 | (c[1] >> shift) << 16 | (c[2] >> shift) << 8
-                                                      | (c[3] >> shift));
-            dst[x] = unpremultiply(p);
+        bool mixed = false;
+        for (int k = 0; k < down.count[y]; ++k)
+            accumulate(acc.data(), rows.row(down.start[y] + k, mixed), w[k], rowBytes);
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            column[i] = static_cast<float>(acc[i]) * kScale;
+
+        auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels.data() + static_cast<std::size_t>(y) * out.width);
+        for (int x = 0; x < out.width; ++x, dst += 4) {
+            const float* c = column.data() + static_cast<std::size_t>(across.start[x]) * 4;
+            const float* wx = acrossWeights.data() + across.offset[x];
+            float v[4] = {0, 0, 0, 0};
+            for (int k = 0; k < across.count[x]; ++k, c += 4)
+                for (int b = 0; b < 4; ++b)
+                    v[b] += wx[k] * c[b];
+            if (mixed) {
+                // Back from premultiplied: colour over the averaged alpha.
+                const float a = v[kAlphaByte];
+                for (int b = 0; b < 4; ++b)
+                    if (b != kAlphaByte)
+                        v[b] = a > 0.0f ? std::min(255.0f, v[b] * 255.0f / a) : 0.0f;
+            }
+            for (int b = 0; b < 4; ++b)
+                dst[b] = toByte(v[b]);
         }
     }
     return out;
