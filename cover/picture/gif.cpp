@@ -83,7 +83,9 @@ private:
 
 // Where the pixels of one frame go: rows in file order (interlaced files
 // store every 8th row from 0, every 8th from 4, every 4th from 2, then every
-// 2nd from 1), clipped to the screen.
+// 2nd from 1), clipped to the screen. A frame may be far bigger than the
+// screen; runs of pixels that fall wholly outside it are stepped over without
+// being written out one by one.
 class FramePainter {
 public:
     FramePainter(Frame& canvas, int left, int top, int width, int height, bool interlaced,
@@ -91,41 +93,92 @@ public:
         : canvas_(canvas), left_(left), top_(top), width_(width), height_(height), interlaced_(interlaced),
           palette_(palette), transparent_(transparent)
     {
-        startRow();
-    }
-
-    // false once the frame is full.
-    bool put(std::uint8_t index)
-    {
-        if (done_)
-            return false;
-        const int x = left_ + col_;
-        if (rowPixels_ && x < canvas_.width && index != transparent_)
-            rowPixels_[x] = palette_[index];
-        if (++col_ == width_) {
-            col_ = 0;
-            advanceRow();
-        }
-        return !done_;
+        visibleCols_ = std::clamp(canvas.width - left, 0, width);
+        if (width_ <= 0 || height_ <= 0 || (!interlaced_ && !rowVisible(0)))
+            done_ = true;
+        else
+            startRow();
     }
 
     bool done() const { return done_; }
 
+    // Paints one pixel; false once the frame is full.
+    bool put(std::uint8_t index)
+    {
+        if (done_)
+            return false;
+        if (rowPixels_ && col_ < visibleCols_ && index != transparent_)
+            rowPixels_[left_ + col_] = palette_[index];
+        if (++col_ == width_)
+            nextRow();
+        return !done_;
+    }
+
+    // Whether any of the next n pixels lands on the screen.
+    bool anyVisible(std::size_t n) const
+    {
+        Position p{row_, col_, pass_};
+        while (n > 0) {
+            if (p.row >= height_)
+                return false;
+            if (rowVisible(p.row) && p.col < visibleCols_)
+                return true;
+            const std::size_t inRow = static_cast<std::size_t>(width_ - p.col);
+            if (n <= inRow)
+                return false;
+            n -= inRow;
+            p.col = 0;
+            step(p);
+        }
+        return false;
+    }
+
+    // Moves past n pixels without painting them.
+    void skip(std::size_t n)
+    {
+        while (n > 0 && !done_) {
+            const std::size_t inRow = static_cast<std::size_t>(width_ - col_);
+            if (n < inRow) {
+                col_ += static_cast<int>(n);
+                return;
+            }
+            n -= inRow;
+            nextRow();
+        }
+    }
+
 private:
-    void advanceRow()
+    struct Position {
+        int row, col, pass;
+    };
+
+    void step(Position& p) const
     {
         static constexpr int kStart[4] = {0, 4, 2, 1};
         static constexpr int kStep[4] = {8, 8, 4, 2};
         if (!interlaced_) {
-            ++row_;
-        } else {
-            row_ += kStep[pass_];
-            while (row_ >= height_ && pass_ < 3) {
-                ++pass_;
-                row_ = kStart[pass_];
-            }
+            ++p.row;
+            return;
         }
-        if (row_ >= height_)
+        p.row += kStep[p.pass];
+        while (p.row >= height_ && p.pass < 3) {
+            ++p.pass;
+            p.row = kStart[p.pass];
+        }
+    }
+
+    bool rowVisible(int row) const { return static_cast<std::int64_t>(top_) + row < canvas_.height; }
+
+    void nextRow()
+    {
+        col_ = 0;
+        Position p{row_, col_, pass_};
+        step(p);
+        row_ = p.row;
+        pass_ = p.pass;
+        // Rows run downwards in a plain frame: past the screen's bottom
+        // nothing more can show.
+        if (row_ >= height_ || (!interlaced_ && !rowVisible(row_)))
             done_ = true;
         else
             startRow();
@@ -133,10 +186,8 @@ private:
 
     void startRow()
     {
-        const std::int64_t y = static_cast<std::int64_t>(top_) + row_;
-        rowPixels_ = y < canvas_.height ? canvas_.pixels.data() + y * canvas_.width : nullptr;
-        if (width_ <= 0 || height_ <= 0)
-            done_ = true;
+        rowPixels_ = rowVisible(row_) ? canvas_.pixels.data() + (static_cast<std::size_t>(top_) + row_) * canvas_.width
+                                      : nullptr;
     }
 
     Frame& canvas_;
@@ -144,6 +195,7 @@ private:
     bool interlaced_;
     const std::array<std::uint32_t, 256>& palette_;
     int transparent_;
+    int visibleCols_ = 0;
     int row_ = 0;
     int col_ = 0;
     int pass_ = 0;
@@ -154,18 +206,20 @@ private:
 // Variable-length LZW as GIF uses it: codes of minCodeSize+1 bits up to 12,
 // least significant bit first; a clear code resets the table, the code after
 // it ends the data. A code the table can't have yet ends the frame early;
-// the pixels so far stay.
+// the pixels so far stay. A string is only spelled out when some of it shows.
 void decodeLzw(SubBlocks& in, int minCodeSize, FramePainter& out)
 {
     std::array<std::uint16_t, kTableSize> prefix;
     std::array<std::uint8_t, kTableSize> suffix;
     std::array<std::uint8_t, kTableSize> first;
+    std::array<std::uint16_t, kTableSize> length;
     std::array<std::uint8_t, kTableSize + 1> stack;
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
     for (int i = 0; i < clear; ++i) {
         suffix[i] = static_cast<std::uint8_t>(i);
         first[i] = static_cast<std::uint8_t>(i);
+        length[i] = 1;
     }
     int width = minCodeSize + 1;
     int next = clear + 2;
@@ -202,31 +256,35 @@ void decodeLzw(SubBlocks& in, int minCodeSize, FramePainter& out)
         }
         if (code > next || (code == next && next >= kTableSize))
             return;
-        // The string for `code`, written backwards; code == next is the one
-        // being defined now: the previous string plus its own first byte.
-        int n = 0;
-        int c = code;
-        if (code == next) {
-            stack[n++] = first[prev];
-            c = prev;
-        }
-        while (c >= clear) {
-            stack[n++] = suffix[c];
-            c = prefix[c];
-        }
-        stack[n++] = static_cast<std::uint8_t>(c);
+        // code == next is the string being defined now: the previous string
+        // plus its own first byte.
+        const bool defining = code == next;
+        const std::size_t n = defining ? length[prev] + 1u : length[code];
+        const std::uint8_t head = defining ? first[prev] : first[code];
         if (next < kTableSize) {
             prefix[next] = static_cast<std::uint16_t>(prev);
-            suffix[next] = static_cast<std::uint8_t>(c);
+            suffix[next] = head;
             first[next] = first[prev];
+            length[next] = static_cast<std::uint16_t>(length[prev] + 1);
             ++next;
             if (next == (1 << width) && width < kMaxCodeBits)
                 ++width;
         }
-        while (n > 0)
-            if (!out.put(stack[--n]))
-                return;
         prev = code;
+        if (!out.anyVisible(n)) {
+            out.skip(n);
+            continue;
+        }
+        // Spelled backwards from the last byte.
+        std::size_t k = 0;
+        for (int c = code; k < n; c = prefix[c]) {
+            stack[k++] = suffix[c];
+            if (c < clear)
+                break;
+        }
+        while (k > 0)
+            if (!out.put(stack[--k]))
+                return;
     }
 }
 
