@@ -1,0 +1,52 @@
+#!/bin/bash
+# The compose action as a user runs it: type into two boxes, press
+# "生成效果", and the cover changes where those two texts stand and nowhere
+# else; typing alone changes nothing on the cover.
+source "$(dirname "$0")/lib.sh"
+PIX="python3 $(dirname "$0")/pixels.py"
+
+start_x 1280x1024
+start_app
+win=$(wait_window "封面工坊") || fail "no main window appeared"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+shot() {
+    import -window root -depth 8 "$E2E_TMP/$1.ppm"
+    # COVER_E2E_SHOTS names a folder that keeps the screenshots for a look.
+    [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
+}
+shot before
+read -r CX CY < <($PIX origin "$E2E_TMP/before.ppm" "$X" "$Y") || fail "the window's client area was not found"
+[ -n "${CX:-}" ] || fail "the window's client area was not found"
+click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
+xdotool windowfocus --sync "$win"
+
+# Screen rectangles of three overlay labels (their places inside the
+# picture boxes 图片框1 at 8,16 and 图片框2 at 2,352 of it).
+LABEL2="$((CX + 8 + 403)) $((CY + 16 + 164)) 26 35"            # volume number
+LABEL8="$((CX + 8 + 2 + 414)) $((CY + 16 + 352 + 416)) 128 24" # publisher
+LABEL1="$((CX + 8 + 129)) $((CY + 16 + 140)) 263 76"           # subject
+COVER="$((CX + 8)) $((CY + 16)) 560 816"
+
+# 编辑框3 (the volume number): "3" becomes "9". 编辑框6 (the publisher):
+# a new text.
+click_at 782 195
+xdotool key ctrl+a
+xdotool type --delay 30 "9"
+click_at 692 392
+xdotool key ctrl+a
+xdotool type --delay 30 "NEW PRESS"
+sleep 0.5
+shot typed
+$PIX same "$E2E_TMP/before.ppm" "$E2E_TMP/typed.ppm" $COVER || fail "typing changed the cover before 生成效果 was pressed"
+$PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/typed.ppm" $((CX + 576)) $((CY + 376)) 232 32 \
+    || fail "the publisher box does not show the typed text"
+
+click_at 688 780 # 按钮2, 生成效果
+sleep 0.5
+shot after
+$PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL2 || fail "the volume number on the cover did not change"
+$PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL8 || fail "the publisher line on the cover did not change"
+$PIX same "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL1 || fail "the subject changed though its box was untouched"
+kill -0 "$APP_PID" || fail "the program ended"
+echo "compose test passed"

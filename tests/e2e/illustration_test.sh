@@ -1,0 +1,94 @@
+#!/bin/bash
+# Illustration loading as a user does it: press "加载课本图片", type the
+# path of a JPEG into the dialog and press Enter; the picture fills the
+# frame, stretched, with the publisher line still over it. Pressing the
+# button again and cancelling with Esc shows the file as it is now on disk,
+# and leaves the main window open.
+source "$(dirname "$0")/lib.sh"
+PIX="python3 $(dirname "$0")/pixels.py"
+
+# A 100x80 picture, blue on the left half, red on the right.
+convert -size 100x80 xc:'rgb(220,30,30)' -fill 'rgb(30,60,200)' -draw 'rectangle 0,0 49,79' \
+    -quality 100 "$E2E_TMP/halves.jpg"
+
+start_x 1280x1024
+start_app
+win=$(wait_window "封面工坊") || fail "no main window appeared"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+shot() {
+    import -window root -depth 8 "$E2E_TMP/$1.ppm"
+    # COVER_E2E_SHOTS names a folder that keeps the screenshots for a look.
+    [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
+}
+shot before
+read -r CX CY < <($PIX origin "$E2E_TMP/before.ppm" "$X" "$Y") || fail "the window's client area was not found"
+[ -n "${CX:-}" ] || fail "the window's client area was not found"
+click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
+
+# wait_dialog: the id of a visible, named window other than the main one.
+wait_dialog() {
+    local id
+    for _ in $(seq 1 100); do
+        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+            if [ "$id" != "$win" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {
+    for _ in $(seq 1 100); do
+        xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# near SHOT X Y R G B: the frame pixel at client X,Y of the frame is close
+# to the colour.
+FX=$((CX + 8 + 2))
+FY=$((CY + 16 + 352))
+near() {
+    local r g b
+    read -r r g b < <($PIX colour "$E2E_TMP/$1.ppm" $((FX + $2)) $((FY + $3)))
+    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
+        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
+}
+
+click_at 688 596 # 按钮1, 加载课本图片
+dialog=$(wait_dialog) || fail "no file dialog opened"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "$E2E_TMP/halves.jpg"
+xdotool key Return
+wait_gone "$dialog" || fail "the dialog stayed open after a JPEG was picked"
+sleep 0.5
+shot loaded
+# Stretched to the frame's 550x456: blue up to the middle, red after it,
+# corners included.
+near loaded 3 3 30 60 200
+near loaded 100 228 30 60 200
+near loaded 270 400 30 60 200
+near loaded 282 60 220 30 30
+near loaded 450 228 220 30 30
+near loaded 546 452 220 30 30
+# The publisher line (透明标签8 at 414,416 in the frame) is drawn over it.
+dark=$($PIX darkest "$E2E_TMP/loaded.ppm" $((FX + 414)) $((FY + 416)) 128 24)
+[ "$dark" -lt 60 ] || fail "the publisher line is not drawn over the picture (darkest grey $dark)"
+
+# Change the file on disk, press again and cancel: the file is read again.
+convert -size 60x60 xc:'rgb(40,170,60)' -quality 100 "$E2E_TMP/halves.jpg"
+click_at 688 596
+dialog=$(wait_dialog) || fail "no file dialog opened the second time"
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+wait_gone "$dialog" || fail "Esc did not cancel the dialog"
+sleep 0.5
+kill -0 "$APP_PID" || fail "Esc in the dialog ended the program"
+shot cancelled
+near cancelled 100 228 40 170 60
+near cancelled 450 228 40 170 60
+echo "illustration test passed"
