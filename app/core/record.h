@@ -1,6 +1,11 @@
 // What every kind's settings-record reader reports.
 #pragma once
 
+#include "app/core/bytes.h"
+
+#include <cstdint>
+#include <utility>
+
 namespace core {
 
 enum class RecordError {
@@ -10,5 +15,29 @@ enum class RecordError {
 };
 
 const char* toString(RecordError e);
+
+// What every reader does around its own fields: an empty record leaves the
+// defaults; a version above S::kVersion (taken as unsigned) is refused; then
+// `fields(reader, version, settings)` reads the rest and returns false when
+// the record ends inside a field. `out` changes only on success, to the
+// defaults overlaid with what was read.
+template <class S, class Fields>
+RecordError readRecord(ByteView record, S& out, Fields fields)
+{
+    out = S{};
+    if (record.empty())
+        return RecordError::None;
+    ByteReader r(record);
+    std::uint32_t version;
+    if (!r.u32(version))
+        return RecordError::Truncated;
+    if (version > S::kVersion)
+        return RecordError::VersionTooHigh;
+    S s;
+    if (!fields(r, version, s))
+        return RecordError::Truncated;
+    out = std::move(s);
+    return RecordError::None;
+}
 
 } // namespace core

@@ -4,36 +4,25 @@ namespace core {
 
 RecordError WindowSettings::read(ByteView record, WindowSettings& out)
 {
-    out = WindowSettings{};
-    if (record.empty())
-        return RecordError::None;
-    ByteReader r(record);
-    std::uint32_t version;
-    if (!r.u32(version))
-        return RecordError::Truncated;
-    if (version > kVersion)
-        return RecordError::VersionTooHigh;
-    WindowSettings s;
-    bool ok = r.i32(s.borderStyle) && r.i32(s.placement) && r.u32(s.background) && r.i32(s.maximiseBox)
-        && r.i32(s.minimiseBox) && r.i32(s.controlBox) && r.i32(s.startPosition) && r.i32(s.movable)
-        && r.i32(s.playCount) && r.i32(s.enterMovesFocus) && r.i32(s.escCloses) && r.i32(s.f1OpensHelp)
-        && r.i32(s.helpContext);
-    if (ok && version >= 2)
-        ok = r.i32(s.showInTaskbar);
-    if (ok && version >= 3)
-        ok = r.i32(s.dragAnywhere) && r.i32(s.shape);
-    if (ok && version >= 4)
-        ok = r.i32(s.alwaysOnTop);
-    if (ok && version >= 5)
-        ok = r.i32(s.keepTitleActive);
-    if (ok && version >= 6)
-        ok = readCountedText(r, s.className);
-    ok = ok && readCountedBytes(r, s.backgroundPicture) && readCountedBytes(r, s.icon)
-        && readCountedBytes(r, s.music) && readCountedText(r, s.title) && readCountedText(r, s.helpFile);
-    if (!ok)
-        return RecordError::Truncated;
-    out = std::move(s);
-    return RecordError::None;
+    return readRecord(record, out, [](ByteReader& r, std::uint32_t version, WindowSettings& s) {
+        bool ok = r.i32(s.borderStyle) && r.i32(s.placement) && r.u32(s.background) && r.i32(s.maximiseBox)
+            && r.i32(s.minimiseBox) && r.i32(s.controlBox) && r.i32(s.startPosition) && r.i32(s.movable)
+            && r.i32(s.playCount) && r.i32(s.enterMovesFocus) && r.i32(s.escCloses) && r.i32(s.f1OpensHelp)
+            && r.i32(s.helpContext);
+        // Each version adds fields before the counted ones.
+        if (ok && version >= 2)
+            ok = r.i32(s.showInTaskbar);
+        if (ok && version >= 3)
+            ok = r.i32(s.dragAnywhere) && r.i32(s.shape);
+        if (ok && version >= 4)
+            ok = r.i32(s.alwaysOnTop);
+        if (ok && version >= 5)
+            ok = r.i32(s.keepTitleActive);
+        if (ok && version >= 6)
+            ok = readCountedText(r, s.className);
+        return ok && readCountedBytes(r, s.backgroundPicture) && readCountedBytes(r, s.icon)
+            && readCountedBytes(r, s.music) && readCountedText(r, s.title) && readCountedText(r, s.helpFile);
+    });
 }
 
 Bytes WindowSettings::write() const

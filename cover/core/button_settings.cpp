@@ -4,24 +4,10 @@ namespace core {
 
 RecordError ButtonSettings::read(ByteView record, ButtonSettings& out)
 {
-    out = ButtonSettings{};
-    if (record.empty())
-        return RecordError::None;
-    ByteReader r(record);
-    std::uint32_t version, type, h, v;
-    if (!r.u32(version))
-        return RecordError::Truncated;
-    if (version > kVersion)
-        return RecordError::VersionTooHigh;
-    ButtonSettings s;
-    if (!r.u32(type) || !r.u32(h) || !r.u32(v) || !readCountedBytes(r, s.picture) || !readCountedBytes(r, s.font)
-        || !readCountedText(r, s.caption))
-        return RecordError::Truncated;
-    s.buttonType = static_cast<std::int32_t>(type);
-    s.hAlign = static_cast<std::int32_t>(h);
-    s.vAlign = static_cast<std::int32_t>(v);
-    out = std::move(s);
-    return RecordError::None;
+    return readRecord(record, out, [](ByteReader& r, std::uint32_t, ButtonSettings& s) {
+        return r.i32(s.buttonType) && r.i32(s.hAlign) && r.i32(s.vAlign) && readCountedBytes(r, s.picture)
+            && readCountedBytes(r, s.font) && readCountedText(r, s.caption);
+    });
 }
 
 Bytes ButtonSettings::write() const

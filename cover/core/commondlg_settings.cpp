@@ -6,31 +6,20 @@ namespace core {
 
 RecordError CommonDlgSettings::read(ByteView record, CommonDlgSettings& out)
 {
-    out = CommonDlgSettings{};
-    if (record.empty())
-        return RecordError::None;
-    ByteReader r(record);
-    std::uint32_t version;
-    if (!r.u32(version))
-        return RecordError::Truncated;
-    if (version > kVersion)
-        return RecordError::VersionTooHigh;
-    CommonDlgSettings s;
-    bool ok = r.i32(s.dialogType) && r.i32(s.filterIndex);
-    for (std::int32_t* f : {&s.createPrompt, &s.fileMustExist, &s.overwritePrompt, &s.pathMustExist,
-             &s.keepCurrentFolder})
-        ok = ok && r.i32(*f);
-    ok = ok && r.u32(s.fontColour);
-    for (std::int32_t* f : {&s.bold, &s.italic, &s.strikeOut, &s.underline})
-        ok = ok && r.i32(*f);
-    ok = ok && r.i32(s.fontSize) && r.i32(s.helpCommand) && r.i32(s.helpContext);
-    for (std::string* t : {&s.title, &s.fileName, &s.filter, &s.defaultExtension, &s.initialFolder, &s.fontName,
-             &s.helpFile})
-        ok = ok && readCountedText(r, *t);
-    if (!ok)
-        return RecordError::Truncated;
-    out = std::move(s);
-    return RecordError::None;
+    return readRecord(record, out, [](ByteReader& r, std::uint32_t, CommonDlgSettings& s) {
+        bool ok = r.i32(s.dialogType) && r.i32(s.filterIndex);
+        for (std::int32_t* f :
+            {&s.createPrompt, &s.fileMustExist, &s.overwritePrompt, &s.pathMustExist, &s.keepCurrentFolder})
+            ok = ok && r.i32(*f);
+        ok = ok && r.u32(s.fontColour);
+        for (std::int32_t* f : {&s.bold, &s.italic, &s.strikeOut, &s.underline})
+            ok = ok && r.i32(*f);
+        ok = ok && r.i32(s.fontSize) && r.i32(s.helpCommand) && r.i32(s.helpContext);
+        for (std::string* t :
+            {&s.title, &s.fileName, &s.filter, &s.defaultExtension, &s.initialFolder, &s.fontName, &s.helpFile})
+            ok = ok && readCountedText(r, *t);
+        return ok;
+    });
 }
 
 Bytes CommonDlgSettings::write() const

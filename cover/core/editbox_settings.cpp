@@ -4,28 +4,15 @@ namespace core {
 
 RecordError EditBoxSettings::read(ByteView record, EditBoxSettings& out)
 {
-    out = EditBoxSettings{};
-    if (record.empty())
-        return RecordError::None;
-    ByteReader r(record);
-    std::uint32_t version;
-    if (!r.u32(version))
-        return RecordError::Truncated;
-    if (version > kVersion)
-        return RecordError::VersionTooHigh;
-    EditBoxSettings s;
-    bool ok = r.i32(s.borderStyle) && r.u32(s.textColour) && r.u32(s.background)
-        && r.i32(s.hideSelection) && r.i32(s.maxLength) && r.i32(s.multiLine)
-        && r.i32(s.scrollBars) && r.i32(s.alignment) && r.i32(s.inputMode)
-        && r.u16(s.passwordChar) && r.i32(s.caseConversion) && r.i32(s.spinMode) && r.i32(s.spinMinimum)
-        && r.i32(s.spinMaximum) && r.i32(s.selectionStart) && r.i32(s.selectionLength)
-        && readCountedBytes(r, s.font) && readCountedText(r, s.content);
-    if (ok && version >= 2)
-        ok = readCountedText(r, s.dataSource) && readCountedText(r, s.dataColumn);
-    if (!ok)
-        return RecordError::Truncated;
-    out = std::move(s);
-    return RecordError::None;
+    return readRecord(record, out, [](ByteReader& r, std::uint32_t version, EditBoxSettings& s) {
+        const bool ok = r.i32(s.borderStyle) && r.u32(s.textColour) && r.u32(s.background) && r.i32(s.hideSelection)
+            && r.i32(s.maxLength) && r.i32(s.multiLine) && r.i32(s.scrollBars) && r.i32(s.alignment)
+            && r.i32(s.inputMode) && r.u16(s.passwordChar) && r.i32(s.caseConversion) && r.i32(s.spinMode)
+            && r.i32(s.spinMinimum) && r.i32(s.spinMaximum) && r.i32(s.selectionStart) && r.i32(s.selectionLength)
+            && readCountedBytes(r, s.font) && readCountedText(r, s.content);
+        // The two names came with version 2.
+        return ok && (version < 2 || (readCountedText(r, s.dataSource) && readCountedText(r, s.dataColumn)));
+    });
 }
 
 Bytes EditBoxSettings::write() const

@@ -4,25 +4,15 @@ namespace core {
 
 RecordError PicBoxSettings::read(ByteView record, PicBoxSettings& out)
 {
-    out = PicBoxSettings{};
-    if (record.empty())
-        return RecordError::None;
-    ByteReader r(record);
-    std::uint32_t version, border, mode, play;
-    if (!r.u32(version))
-        return RecordError::Truncated;
-    if (version > kVersion)
-        return RecordError::VersionTooHigh;
-    PicBoxSettings s;
-    if (!r.u32(border) || !r.u32(s.background) || !r.u32(mode) || !r.u32(play) || !readCountedBytes(r, s.picture))
-        return RecordError::Truncated;
-    if (version >= 2 && !(readCountedText(r, s.dataSource) && readCountedText(r, s.dataColumn)))
-        return RecordError::Truncated;
-    s.borderStyle = static_cast<std::int32_t>(border);
-    s.displayMode = static_cast<std::int32_t>(mode);
-    s.playAnimation = play == 1;
-    out = std::move(s);
-    return RecordError::None;
+    return readRecord(record, out, [](ByteReader& r, std::uint32_t version, PicBoxSettings& s) {
+        std::uint32_t play;
+        if (!r.i32(s.borderStyle) || !r.u32(s.background) || !r.i32(s.displayMode) || !r.u32(play)
+            || !readCountedBytes(r, s.picture))
+            return false;
+        s.playAnimation = play == 1;
+        // The two names came with version 2.
+        return version < 2 || (readCountedText(r, s.dataSource) && readCountedText(r, s.dataColumn));
+    });
 }
 
 Bytes PicBoxSettings::write() const

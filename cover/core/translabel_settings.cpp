@@ -4,21 +4,10 @@ namespace core {
 
 RecordError TransLabelSettings::read(ByteView record, TransLabelSettings& out)
 {
-    out = TransLabelSettings{};
-    if (record.empty())
-        return RecordError::None;
-    ByteReader r(record);
-    std::uint32_t version;
-    if (!r.u32(version))
-        return RecordError::Truncated;
-    if (version > kVersion)
-        return RecordError::VersionTooHigh;
-    TransLabelSettings s;
-    if (!r.i32(s.textEffect) || !r.u32(s.textColour) || !r.i32(s.hAlign) || !r.i32(s.vAlign) || !r.i32(s.wordWrap)
-        || !readCountedBytes(r, s.font) || !readCountedText(r, s.caption))
-        return RecordError::Truncated;
-    out = std::move(s);
-    return RecordError::None;
+    return readRecord(record, out, [](ByteReader& r, std::uint32_t, TransLabelSettings& s) {
+        return r.i32(s.textEffect) && r.u32(s.textColour) && r.i32(s.hAlign) && r.i32(s.vAlign) && r.i32(s.wordWrap)
+            && readCountedBytes(r, s.font) && readCountedText(r, s.caption);
+    });
 }
 
 Bytes TransLabelSettings::write() const
