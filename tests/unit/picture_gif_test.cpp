@@ -151,6 +151,43 @@ TEST(PictureGif, LzwStringsAndAFullTableDecode)
         ASSERT_EQ(q.frames[0].pixels[i], 0xFF000000u | indices[i] * 0x010101u) << "pixel " << i;
 }
 
+TEST(PictureGif, StringsReachingPastTheScreenLandRight)
+{
+    // A frame bigger than the screen and partly off it, plain and interlaced,
+    // coded with long runs, so LZW strings span visible and hidden pixels and
+    // whole hidden rows.
+    for (const bool interlaced : {false, true}) {
+        const int fw = 40, fh = 23, left = 3, top = 2, sw = 10, sh = 12;
+        std::vector<std::uint8_t> rows(fw * fh); // by row number
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                rows[y * fw + x] = static_cast<std::uint8_t>(x < 6 ? y % 4 : (x / 9 + y / 5) % 4);
+        std::vector<int> order; // rows in file order
+        if (interlaced) {
+            for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = start; y < fh; y += step)
+                    order.push_back(y);
+        } else {
+            for (int y = 0; y < fh; ++y)
+                order.push_back(y);
+        }
+        GifFrame f = frame(left, top, fw, fh, 0);
+        f.interlaced = interlaced;
+        f.indices.clear();
+        for (const int y : order)
+            f.indices.insert(f.indices.end(), rows.begin() + y * fw, rows.begin() + (y + 1) * fw);
+        f.rawData = lzwCompress(f.indices, 2);
+        const auto p = decodeOk(gifFile(sw, sh, kRgbw, {f}));
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const bool inside = x >= left && y >= top;
+                const std::uint32_t want
+                    = inside ? (std::vector<std::uint32_t>{R, G, B, W}[rows[(y - top) * fw + (x - left)]]) : T;
+                ASSERT_EQ(pixel(p.frames[0], x, y), want) << (interlaced ? "interlaced" : "plain") << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(PictureGif, DamagedDataKeepsWhatCameBefore)
 {
     // A code the table can't have yet ends the frame; pixels so far stay.
