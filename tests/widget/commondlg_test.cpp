@@ -86,6 +86,30 @@ TEST(FileFilter, NamePrefixEndsOnACharacter)
         EXPECT_EQ(cover::gbkPrefix(r.text, r.max), r.want) << r.text << " in " << r.max;
 }
 
+TEST(FileFilter, AnyBytesGiveWellFormedTypesAndPrefixes)
+{
+    // Filters and names made of the bytes that matter to the parsers: the
+    // separators, white space, and lead and trail bytes of GBK and GB18030.
+    const char alphabet[] = {'|', '|', ';', ' ', '\t', '\r', 'a', '*', '.', '\x81', '\xFE', '\x7C', '\x30', '\x39', '\0'};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string s(next() % 40, ' ');
+        for (char& c : s)
+            c = alphabet[(next() >> 8) % sizeof alphabet];
+        for (const auto& t : cover::parseFileFilter(s)) {
+            EXPECT_FALSE(t.description.isEmpty()) << "round " << round;
+            EXPECT_FALSE(t.patterns.isEmpty()) << "round " << round;
+            EXPECT_FALSE(t.description.contains(u'|')) << "round " << round;
+        }
+        const std::size_t max = next() % 12;
+        const std::string_view cut = cover::gbkPrefix(s, max);
+        EXPECT_LE(cut.size(), max);
+        EXPECT_EQ(s.compare(0, cut.size(), cut), 0);
+        EXPECT_EQ(cover::gbkPrefix(cut, max), cut) << "a prefix is already whole";
+    }
+}
+
 namespace {
 
 class CommonDlgTest : public ::testing::Test {

@@ -262,6 +262,29 @@ TEST_F(EditPanelTest, TabBackIntoABoxKeepsItsCaretAndSelectionAndHidesItMeanwhil
     EXPECT_EQ(editor->cursorPosition(), 0);
 }
 
+TEST_F(EditPanelTest, AMultiLineBoxHidesItsSelectionWithoutTheFocus)
+{
+    auto* editor = static_cast<QPlainTextEdit*>(box("编辑框5")->editor());
+    const QColor highlight = editor->palette().color(QPalette::Active, QPalette::Highlight);
+    auto highlighted = [&] {
+        const QImage img = grab(box("编辑框5"));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+    focusBox("编辑框5");
+    key(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_TRUE(editor->textCursor().hasSelection());
+    EXPECT_TRUE(highlighted());
+    key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_FALSE(highlighted()) << "a box without the focus shows no selection";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(editor->textCursor().hasSelection()) << "the selection is kept";
+    EXPECT_TRUE(highlighted());
+}
+
 TEST_F(EditPanelTest, ALongTextReadsBackWhole)
 {
     QString longText;
