@@ -62,17 +62,33 @@ bool opaque(const picture::Frame& f)
     return std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
 }
 
-// A frame as an image Qt can draw, taking over its pixels without a copy
-// (0xAARRGGBB words are Qt's 32-bit layout). Opaque frames are drawn as
-// plain RGB; others with their alpha, so the background shows through.
-QImage toImage(picture::Frame&& frame, bool knownOpaque)
+// Frames as images Qt can draw (0xAARRGGBB words are Qt's 32-bit layout),
+// without copying their pixels. Opaque frames are drawn as plain RGB;
+// others with their alpha, so the background shows through.
+QImage::Format formatOf(const picture::Frame& frame, bool knownOpaque)
+{
+    return knownOpaque || opaque(frame) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+}
+
+// Takes the pixels over (a scaled frame, made for drawing only).
+QImage adopt(picture::Frame&& frame, bool knownOpaque)
 {
     if (frame.width <= 0 || frame.height <= 0)
         return {};
-    const QImage::Format format = knownOpaque || opaque(frame) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+    const QImage::Format format = formatOf(frame, knownOpaque);
     auto* pixels = new std::vector<std::uint32_t>(std::move(frame.pixels));
     return QImage(reinterpret_cast<uchar*>(pixels->data()), frame.width, frame.height, frame.width * 4, format,
                   [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, pixels);
+}
+
+// Reads the pixels where they are (a frame drawn at its own size); the
+// image must go before the frame does.
+QImage borrow(const picture::Frame& frame, bool knownOpaque)
+{
+    if (frame.width <= 0 || frame.height <= 0)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
+                  formatOf(frame, knownOpaque));
 }
 
 // The raised frame of a dialog: a two-pixel raised edge around a ring of
@@ -234,8 +250,7 @@ void PicBoxWidget::setPicture(const core::Value& value)
 
 void PicBoxWidget::decode(QSize client)
 {
-    picture_.reset();
-    reduced_ = false;
+    discardPicture();
     if (settings_.picture.empty())
         return;
     picture::Result result
@@ -363,12 +378,12 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
     const bool knownOpaque = picture_->kind == picture::Kind::Jpeg;
     if (frame.width == size.width() && frame.height == size.height()) {
-        picture::Frame copy = frame;
-        slot = toImage(std::move(copy), knownOpaque);
+        // scaled_ is always cleared before picture_ changes or goes.
+        slot = borrow(frame, knownOpaque);
     } else {
-        slot = toImage(halftone ? picture::scaleArea(frame, size.width(), size.height())
-                                : picture::scaleDrop(frame, size.width(), size.height()),
-                       knownOpaque);
+        slot = adopt(halftone ? picture::scaleArea(frame, size.width(), size.height())
+                              : picture::scaleDrop(frame, size.width(), size.height()),
+                     knownOpaque);
     }
     cachedFrame_ = index;
     return slot;

@@ -79,6 +79,9 @@ private:
 
     // Frames as drawn, at scaledSize_ by the method in scaledHalftone_. All
     // frames are kept when they fit in a budget, else only the one on show.
+    // A frame drawn at its own size is an image over picture_'s pixels, so
+    // this is declared after picture_ (destroyed first) and cleared before
+    // picture_ changes.
     std::vector<QImage> scaled_;
     QSize scaledSize_;
     bool scaledHalftone_ = false;

@@ -138,6 +138,21 @@ core::Bytes twoEntryIcon()
     return o.b;
 }
 
+// An icon whose one 32-pixel entry is a PNG: red, with the left half transparent.
+core::Bytes pngIcon()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(16, 0, 16, 32, QColor(255, 0, 0));
+    const core::Bytes png = encode(image, "PNG");
+    Out o;
+    o.u16(0), o.u16(1), o.u16(1);
+    o.u8(32), o.u8(32), o.u8(0), o.u8(0), o.u16(1), o.u16(32);
+    o.u32(static_cast<std::uint32_t>(png.size())), o.u32(6 + 16);
+    o.bytes(png);
+    return o.b;
+}
+
 // A GIF whose frames are each one solid colour of a four-colour palette.
 // The LZW data sends a clear code before every two pixels, so the codes
 // stay three bits wide and no table needs to be kept.
@@ -497,6 +512,24 @@ TEST(PicBoxPaint, IconEntryWithTransparency)
     shown = grab(b.box);
     EXPECT_EQ(extentOtherThan(shown, kBlue), QRect(32, 16, 32, 48));
     EXPECT_PIXEL(shown, 48, 40, red);
+}
+
+// A PNG-compressed entry is decoded too, alpha and all; one whose header
+// claims an absurd size is no picture.
+TEST(PicBoxPaint, IconWithPngEntry)
+{
+    Box b = makeBox({32, 32}, withBackground(kBlueRef, 0));
+    ASSERT_TRUE(b.box);
+    core::Bytes icon = pngIcon();
+    b.box->set(kPicture, icon);
+    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Icon);
+    EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect(16, 0, 16, 32));
+
+    // IHDR width (at 22 + 16) set to 2^30: the CRC no longer matches either.
+    icon[22 + 16] = 0x40;
+    b.box->set(kPicture, icon);
+    EXPECT_EQ(b.box->pictureKind(), picture::Kind::None);
+    EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect());
 }
 
 // ---- settings -------------------------------------------------------------------
