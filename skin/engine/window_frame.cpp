@@ -53,6 +53,7 @@ WindowFrame::WindowFrame(QWidget* window, std::shared_ptr<const SkinTheme> theme
     setObjectName(QStringLiteral("SkinH_WindowFrame"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true); // resize cursors over the border
     connect(close_, &QAbstractButton::clicked, window_, &QWidget::close);
     connect(minimise_, &QAbstractButton::clicked, window_, &QWidget::showMinimized);
     connect(maximise_, &QAbstractButton::clicked, this, &WindowFrame::toggleMaximised);
@@ -89,6 +90,37 @@ bool WindowFrame::canMaximise() const
 {
     return (window_->windowFlags() & Qt::WindowMaximizeButtonHint)
         && window_->minimumSize() != window_->maximumSize();
+}
+
+bool WindowFrame::resizable() const
+{
+    return window_->minimumSize() != window_->maximumSize() && !window_->isMaximized();
+}
+
+Qt::Edges WindowFrame::edgesAt(const QPoint& pos) const
+{
+    // The ring is thin: along the edge next to a corner, the last pixels
+    // count for both edges, so that corners are easy to catch. The caption
+    // itself moves the window; only the ring's outermost pixels resize there.
+    constexpr int corner = 12;
+    const int l = std::max(1, theme_->metric(Metric::BorderLeft));
+    const int t = std::max(1, theme_->metric(Metric::BorderTop));
+    const int r = std::max(1, theme_->metric(Metric::BorderRight));
+    const int b = std::max(1, theme_->metric(Metric::BorderBottom));
+    const bool onLeft = pos.x() < l, onRight = pos.x() >= width() - r;
+    const bool onTop = pos.y() < t, onBottom = pos.y() >= height() - b;
+    const bool nearLeft = pos.x() < corner, nearRight = pos.x() >= width() - corner;
+    const bool nearTop = pos.y() < corner, nearBottom = pos.y() >= height() - corner;
+    Qt::Edges edges;
+    if (onLeft || ((onTop || onBottom) && nearLeft))
+        edges |= Qt::LeftEdge;
+    if (onRight || ((onTop || onBottom) && nearRight))
+        edges |= Qt::RightEdge;
+    if (onTop || ((onLeft || onRight) && nearTop))
+        edges |= Qt::TopEdge;
+    if (onBottom || ((onLeft || onRight) && nearBottom))
+        edges |= Qt::BottomEdge;
+    return edges;
 }
 
 void WindowFrame::toggleMaximised()
@@ -172,6 +204,15 @@ void WindowFrame::paintEvent(QPaintEvent*)
 
 void WindowFrame::mousePressEvent(QMouseEvent* e)
 {
+    // A resizable window (a file dialog) is resized from its border ring by
+    // the window system; where it cannot, the border does nothing.
+    if (e->button() == Qt::LeftButton && resizable()) {
+        if (const Qt::Edges edges = edgesAt(e->position().toPoint())) {
+            if (QWindow* h = window_->windowHandle())
+                h->startSystemResize(edges);
+            return;
+        }
+    }
     if (e->button() != Qt::LeftButton || !captionRect().contains(e->position().toPoint())) {
         QWidget::mousePressEvent(e);
         return;
@@ -185,8 +226,21 @@ void WindowFrame::mousePressEvent(QMouseEvent* e)
 
 void WindowFrame::mouseMoveEvent(QMouseEvent* e)
 {
-    if (dragging_ && (e->buttons() & Qt::LeftButton))
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
         window_->move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    const Qt::Edges edges = resizable() ? edgesAt(e->position().toPoint()) : Qt::Edges();
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
 }
 
 void WindowFrame::mouseReleaseEvent(QMouseEvent* e)

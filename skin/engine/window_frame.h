@@ -54,6 +54,9 @@ protected:
 private:
     void layoutButtons();
     bool canMaximise() const;
+    bool resizable() const;
+    // The window edges under a point of the border ring, for resizing.
+    Qt::Edges edgesAt(const QPoint& pos) const;
     void toggleMaximised();
 
     QWidget* window_;

@@ -200,6 +200,32 @@ TEST_F(SkinEngine, DraggingTheCaptionMovesTheWindow)
     EXPECT_EQ(w.pos(), start + QPoint(30, 20));
 }
 
+TEST_F(SkinEngine, ResizableWindowsStillMoveFromTheWholeCaption)
+{
+    // A resizable window resizes from its border ring; the caption next to
+    // the corner, where the icon sits, still moves it.
+    QWidget w;
+    w.resize(500, 300);
+    w.move(100, 100);
+    ASSERT_EQ(attach(skin::catalogueEntry(25)), 0);
+    w.show();
+    settle();
+    QWidget* frame = frameOf(&w);
+    ASSERT_NE(frame, nullptr);
+    const QPoint start = w.pos();
+    const QPoint grip(6, 14);
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, frame->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(frame, &e);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(-10, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(-10, 25), Qt::NoButton);
+    settle();
+    EXPECT_EQ(w.pos(), start + QPoint(-10, 25));
+    EXPECT_EQ(w.size(), QSize(500, 300));
+}
+
 TEST_F(SkinEngine, AFramedWindowStaysFramelessWhenItsFlagsChange)
 {
     ASSERT_EQ(attach(skin::catalogueEntry(25)), 0);
