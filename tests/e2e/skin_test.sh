@@ -1,0 +1,91 @@
+#!/bin/bash
+# The program starts skinned: the engine is written next to the program, the
+# caption is the engine's own (the window asks the window system for no
+# decorations and its top rows are the skin's caption), dragging the caption
+# moves the window, the engine's close button ends the program with exit
+# code 0, and the file dialog of "加载课本图片" carries the same frame.
+# Without the engine and with a run directory it can't be written to, start-up
+# ends in the fatal-error box (exit code 255) and the window never appears.
+source "$(dirname "$0")/lib.sh"
+pixels="$(dirname "$0")/pixels.py"
+
+# A run directory of our own, so the engine write-out is seen from scratch.
+rundir="$E2E_TMP/run"
+mkdir -p "$rundir"
+cp "$PROGRAM" "$rundir/covermaker"
+
+start_x 1280x1024
+start_app "$rundir/covermaker"
+win=$(wait_window "封面工坊") || fail "no main window appeared"
+[ -f "$rundir/SkinH_EL.dll" ] || fail "the engine was not written next to the program"
+# _MOTIF_WM_HINTS: flags, functions, decorations; no decorations at all.
+undecorated() { xprop -id "$1" _MOTIF_WM_HINTS | grep -Eq "= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0(,|$)"; }
+undecorated "$win" \
+    || fail "the window still asks for window-system decorations: $(xprop -id "$win" _MOTIF_WM_HINTS)"
+
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" -eq 819 ] && [ "$HEIGHT" -eq 868 ] || fail "have size ${WIDTH}x${HEIGHT}, want 819x868"
+import -window root -depth 8 "$E2E_TMP/start.ppm"
+# Skin 25 draws a dark burgundy caption across the top of the window.
+read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/start.ppm" $((X + 200)) $((Y + 12)))
+[ "$r" -gt $((g + 40)) ] && [ "$r" -lt 200 ] || fail "have caption colour $r,$g,$b, want the skin's burgundy"
+
+# Drag the caption by (+60, +40).
+xdotool mousemove $((X + 300)) $((Y + 12)) mousedown 1
+sleep 0.2
+xdotool mousemove $((X + 330)) $((Y + 32))
+sleep 0.2
+xdotool mousemove $((X + 360)) $((Y + 52))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+x0=$X
+y0=$Y
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$X" -eq $((x0 + 60)) ] && [ "$Y" -eq $((y0 + 40)) ] || fail "have the window at $X,$Y after the drag, want $((x0 + 60)),$((y0 + 40))"
+
+# Space on 按钮1 (it has the focus at start) opens the file dialog.
+xdotool windowfocus --sync "$win"
+xdotool key space
+dialog=""
+for _ in $(seq 1 50); do
+    for cand in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        [ "$cand" != "$win" ] && [ "$(xdotool getwindowname "$cand")" != "" ] && dialog=$cand
+    done
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "the file dialog did not open"
+undecorated "$dialog" || fail "the file dialog has no skin frame"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+import -window root -depth 8 "$E2E_TMP/dialog.ppm"
+read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/dialog.ppm" $((X + 100)) $((Y + 12)))
+[ "$r" -gt $((g + 40)) ] || fail "have dialog caption colour $r,$g,$b, want the skin's burgundy"
+xdotool key Escape
+sleep 0.3
+
+# The engine's close button, at the right end of the caption.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + WIDTH - 20)) $((Y + 15)) click 1
+wait_exit "$APP_PID" || fail "the close button did not end the program"
+[ "$EXIT_CODE" -eq 0 ] || fail "have exit code $EXIT_CODE after the close button, want 0"
+APP_PID=""
+
+# No engine and a run directory nobody may write to: the fatal-error box.
+rodir="$E2E_TMP/readonly"
+mkdir -p "$rodir"
+cp "$PROGRAM" "$rodir/covermaker"
+chmod 755 "$E2E_TMP"
+chmod 555 "$rodir"
+setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp "$rodir/covermaker" \
+    >"$E2E_TMP/ro.log" 2>&1 &
+APP_PID=$!
+box=$(wait_window "错误") || fail "no fatal-error box appeared"
+[ -z "$(xdotool search --onlyvisible --name "封面工坊" 2>/dev/null)" ] || fail "the main window was shown"
+[ ! -e "$rodir/SkinH_EL.dll" ] || fail "an engine was written into the read-only directory"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_exit "$APP_PID" || fail "closing the fatal-error box did not end the program"
+[ "$EXIT_CODE" -eq 255 ] || fail "have exit code $EXIT_CODE after the fatal error, want 255 (-1)"
+APP_PID=""
+echo "skin test passed"
