@@ -38,6 +38,39 @@ bool isPng(core::ByteView data)
     return data.size() >= 8 && std::equal(kSignature, kSignature + 8, data.begin());
 }
 
+// Bits per pixel of an entry as its own image says (the directory's field is
+// often 0): a PNG counts as 32; an entry past the end of the file as 0.
+unsigned entryDepth(core::ByteView bytes, const std::uint8_t* e)
+{
+    const std::uint32_t offset = le32(e + 12);
+    if (offset >= bytes.size())
+        return 0;
+    const core::ByteView data = bytes.subspan(offset);
+    if (isPng(data))
+        return 32;
+    return data.size() >= 16 ? le16(data.data() + 14) : 0;
+}
+
+// The entry `size` pixels wide (0 in the directory is 256) with the most
+// bits per pixel, the first of equals; else the usual choice.
+std::size_t chooseEntryOfSize(core::ByteView bytes, std::size_t count, int size)
+{
+    std::size_t best = count;
+    unsigned bestDepth = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = bytes.data() + kDirectory + i * kEntry;
+        const int width = e[0] == 0 ? 256 : e[0];
+        if (width != size)
+            continue;
+        const unsigned depth = entryDepth(bytes, e);
+        if (best == count || depth > bestDepth) {
+            best = i;
+            bestDepth = depth;
+        }
+    }
+    return best < count ? best : chooseEntry(bytes, count);
+}
+
 Result pngEntry(core::ByteView data, Kind kind, const Options& options)
 {
     if (!options.decodePng)
@@ -144,7 +177,9 @@ Result decodeIcon(core::ByteView bytes, const Options& options)
         return failure(Error::Truncated);
     const Kind kind = type == 1 ? Kind::Icon : Kind::Cursor;
 
-    const std::uint8_t* entry = bytes.data() + kDirectory + chooseEntry(bytes, count) * kEntry;
+    const std::size_t chosen = options.iconSize > 0 ? chooseEntryOfSize(bytes, count, options.iconSize)
+                                                    : chooseEntry(bytes, count);
+    const std::uint8_t* entry = bytes.data() + kDirectory + chosen * kEntry;
     const std::uint32_t offset = le32(entry + 12);
     if (offset >= bytes.size())
         return failure(Error::Truncated);

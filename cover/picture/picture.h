@@ -93,6 +93,10 @@ struct Options {
     // Decodes a PNG-compressed icon entry; supplied by the toolkit side. Without
     // it, or when it returns nothing, such an entry fails as Unsupported.
     std::function<std::optional<Frame>(core::ByteView png)> decodePng;
+    // Icons and cursors: 0 shows the entry the picture box shows; a size in
+    // pixels shows the entry of that width with the most bits per pixel (the
+    // first of equals), or that same usual entry when none has that width.
+    int iconSize = 0;
     Limits limits;
 };
 
