@@ -1,7 +1,7 @@
 // The program's entry point. The command line is ignored: the toolkit gets
 // only the program's name, so it parses none of the user's arguments.
+#include "app/identity.h"
 #include "app/startup.h"
-#include "platform/desktop.h"
 #include "platform/gui_thread.h"
 #include "platform/paths.h"
 #include "skin/load_skin.h"
@@ -16,11 +16,7 @@ int main(int, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
-    // Dialogs and message boxes take the stock GUI font too, so Chinese text
-    // in them keeps its Simplified Chinese shapes whatever the locale.
-    QApplication::setFont(platform::defaultGuiFont());
-    QApplication::setApplicationVersion(QStringLiteral(COVER_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.covermaker.CoverMaker"));
+    app::setUpApplication();
 
     const int code = app::run(skin::createdHandler);
     platform::endGuiThread();

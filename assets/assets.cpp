@@ -4,12 +4,19 @@
 
 extern const unsigned char stored_layout_data[];
 extern const std::size_t stored_layout_data_size;
+extern const unsigned char app_icon_data[];
+extern const std::size_t app_icon_data_size;
 
 namespace assets {
 
 core::ByteView storedLayout()
 {
     return {stored_layout_data, stored_layout_data_size};
+}
+
+core::ByteView applicationIcon()
+{
+    return {app_icon_data, app_icon_data_size};
 }
 
 } // namespace assets

@@ -8,4 +8,8 @@ namespace assets {
 // The stored layout, as compiled from assets/layout.json.
 core::ByteView storedLayout();
 
+// The application icon: an icon file of eleven images (16, 32, 48 px at 4 and
+// 8 bits, 16, 32, 48, 128 px at 32 bits, 32 px at 1 bit).
+core::ByteView applicationIcon();
+
 } // namespace assets
