@@ -1,5 +1,6 @@
 #include "keyboard.h"
 
+#include "app/canvas.h"
 #include "app/form.h"
 #include "app/mainwindow.h"
 #include "cover/control.h"
@@ -72,6 +73,9 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
         return true;
     case core::KeyAction::OpenHelp:
         // No help viewer exists on this platform; the key is consumed.
+        return true;
+    case core::KeyAction::CopyCover:
+        copyCanvasToClipboard(form_);
         return true;
     }
     return false;

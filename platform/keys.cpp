@@ -25,10 +25,13 @@ core::KeyPress translateKey(const QKeyEvent& event)
     case Qt::Key_Up: k.key = core::Key::Up; break;
     case Qt::Key_Down: k.key = core::Key::Down; break;
     default:
-        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
             k.key = core::Key::Letter;
-        else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            k.character = static_cast<char>('A' + (key - Qt::Key_A));
+        } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
             k.key = core::Key::Digit;
+            k.character = static_cast<char>('0' + (key - Qt::Key_0));
+        }
         break;
     }
     return k;

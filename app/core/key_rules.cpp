@@ -9,6 +9,10 @@ KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx)
         return key.shift ? KeyAction::FocusPrevious : KeyAction::FocusNext;
     if (key.key == Key::Escape && !key.shift && !key.ctrl && !key.alt)
         return ctx.escCloses ? KeyAction::Close : KeyAction::PassOn;
+    // Ctrl+Shift+C copies the cover from anywhere, edit boxes included;
+    // plain Ctrl+C stays with the focused control.
+    if (key.key == Key::Letter && key.character == 'C' && key.ctrl && key.shift && !key.alt)
+        return KeyAction::CopyCover;
     if (ctx.focusClaimsKey)
         return KeyAction::PassOn;
     switch (key.key) {

@@ -12,6 +12,8 @@ struct KeyPress {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
+    // For Letter and Digit: which one, as an upper-case ASCII letter or digit.
+    char character = 0;
 };
 
 struct KeyContext {
@@ -35,6 +37,7 @@ enum class KeyAction {
     ClickDefault, // raise the first default button's clicked event
     Close, // ask the window to close
     OpenHelp,
+    CopyCover, // put the composed cover on the clipboard as a picture
 };
 
 KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx);

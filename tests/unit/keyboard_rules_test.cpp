@@ -45,6 +45,12 @@ TEST(KeyRules, Table)
         {"F1 on opens help", {Key::F1}, help, KeyAction::OpenHelp},
         {"Space goes to the control", {Key::Space}, plain, KeyAction::PassOn},
         {"Alt+letter finds no mnemonic", {Key::Letter, false, false, true}, plain, KeyAction::PassOn},
+        {"Ctrl+Shift+C copies the cover", {Key::Letter, true, true, false, 'C'}, plain, KeyAction::CopyCover},
+        {"Ctrl+Shift+C in a multi-line box copies the cover", {Key::Letter, true, true, false, 'C'}, multiLineBox,
+         KeyAction::CopyCover},
+        {"Ctrl+C stays with the control", {Key::Letter, false, true, false, 'C'}, plain, KeyAction::PassOn},
+        {"Ctrl+Alt+Shift+C goes on", {Key::Letter, true, true, true, 'C'}, plain, KeyAction::PassOn},
+        {"Ctrl+Shift+V goes on", {Key::Letter, true, true, false, 'V'}, plain, KeyAction::PassOn},
     };
     for (const auto& c : cases)
         EXPECT_EQ(applyKeyRules(c.key, c.ctx), c.want) << c.what;

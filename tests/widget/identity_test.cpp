@@ -1,12 +1,22 @@
-// The program's identity in the toolkit: window icon, version, desktop file
-// name.
+// The program's identity in the toolkit (window icon, version, desktop file
+// name) and Ctrl+Shift+C, which copies the cover as a picture.
 #include "support.h"
 
+#include "app/canvas.h"
 #include "app/identity.h"
+#include "app/keyboard.h"
 #include "assets/assets.h"
+#include "cover/actions.h"
+#include "cover/editboxwidget.h"
 #include "cover/picture/picture.h"
+#include "platform/gbk.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +89,137 @@ TEST(Identity, TheMainWindowTakesTheApplicationIconVersionAndDesktopName)
     const QIcon icon = form->window()->windowIcon();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
     EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32), decodedIcon(0));
+}
+
+namespace {
+
+class CopyCover : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = buildStoredForm();
+        ASSERT_TRUE(form);
+        rules = std::make_unique<app::KeyboardRules>(*form);
+        qApp->installEventFilter(rules.get());
+        form->window()->activateWindow();
+        settle();
+        canvas = widgetNamed(*form, "图片框1");
+        ASSERT_TRUE(canvas);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(rules.get());
+        form.reset();
+        QApplication::clipboard()->clear();
+    }
+    QWidget* editorOf(const char* box)
+    {
+        auto* edit = dynamic_cast<cover::EditBoxWidget*>(widgetNamed(*form, box));
+        return edit ? edit->editor() : nullptr;
+    }
+    std::string contentOf(const char* box)
+    {
+        auto* edit = dynamic_cast<cover::EditBoxWidget*>(widgetNamed(*form, box));
+        return edit ? edit->content() : std::string();
+    }
+    // Presses a key on the focused widget, as the platform would deliver it.
+    void press(int key, Qt::KeyboardModifiers mods)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(target, &up);
+        settle();
+    }
+    QImage clipboardImage()
+    {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        if (!data || !data->hasImage())
+            return {};
+        return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::unique_ptr<app::Form> form;
+    std::unique_ptr<app::KeyboardRules> rules;
+    QWidget* canvas = nullptr;
+};
+
+} // namespace
+
+TEST_F(CopyCover, CtrlShiftCAnywhereCopiesTheCanvasAtItsOwnSize)
+{
+    const std::string boxes[] = {contentOf("编辑框2"), contentOf("编辑框5")};
+    struct Place {
+        const char* what;
+        QWidget* focus;
+    };
+    const Place places[] = {
+        {"the start focus, 按钮1", widgetNamed(*form, "按钮1")},
+        {"a single-line box", editorOf("编辑框2")},
+        {"a multi-line box", editorOf("编辑框5")},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.focus);
+        QApplication::clipboard()->clear();
+        p.focus->setFocus();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), p.focus);
+        press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QImage copied = clipboardImage();
+        ASSERT_EQ(copied.size(), QSize(560, 816));
+        EXPECT_EQ(copied, grab(canvas));
+    }
+    EXPECT_EQ(contentOf("编辑框2"), boxes[0]) << "the key reached the box";
+    EXPECT_EQ(contentOf("编辑框5"), boxes[1]) << "the key reached the box";
+}
+
+TEST_F(CopyCover, TheCopyIsTheComposedCoverNotTheTyping)
+{
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QImage before = clipboardImage();
+    ASSERT_FALSE(before.isNull());
+
+    // Typing alone leaves the cover as it was; compose puts the text on it.
+    const auto volumeBox = idOf(form->layout(), "编辑框3");
+    form->set(volumeBox, 8, gbk("9"));
+    settle();
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clipboardImage(), before);
+
+    cover::compose(*form);
+    settle();
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QImage after = clipboardImage();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, grab(canvas));
+    EXPECT_EQ(after, app::canvasImage(*form).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(CopyCover, PlainCtrlCStaysWithTheEditBox)
+{
+    for (const char* name : {"编辑框2", "编辑框5"}) {
+        SCOPED_TRACE(name);
+        QWidget* editor = editorOf(name);
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        settle();
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+            text->selectAll();
+        QApplication::clipboard()->clear();
+        press(Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_TRUE(data);
+        EXPECT_FALSE(data->hasImage());
+        // The box's text with its line breaks as the editor gives them.
+        QString want = platform::fromGbk(contentOf(name));
+        want.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QString have = QApplication::clipboard()->text();
+        have.replace(QChar::ParagraphSeparator, u'\n');
+        EXPECT_EQ(have, want);
+    }
 }

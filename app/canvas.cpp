@@ -1,0 +1,39 @@
+#include "canvas.h"
+
+#include "app/form.h"
+#include "cover/control.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+// 图片框1, the cover picture box, as the stored layout has it.
+constexpr std::uint32_t kCanvasEntry = 0x16010021;
+} // namespace
+
+QImage canvasImage(Form& form)
+{
+    cover::Control* canvas = form.control(kCanvasEntry);
+    QWidget* w = canvas ? canvas->widget() : nullptr;
+    if (!w || w->size().isEmpty())
+        return {};
+    // Rendered into an image of the widget's own size rather than grabbed
+    // from the screen: a scaled screen would give a larger picture.
+    QImage image(w->size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    image.fill(Qt::black);
+    w->render(&image);
+    return image;
+}
+
+void copyCanvasToClipboard(Form& form)
+{
+    const QImage image = canvasImage(form);
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+} // namespace app
