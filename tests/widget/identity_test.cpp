@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -222,4 +224,26 @@ TEST_F(CopyCover, PlainCtrlCStaysWithTheEditBox)
         have.replace(QChar::ParagraphSeparator, u'\n');
         EXPECT_EQ(have, want);
     }
+}
+
+// The renderer without the skin against this (unskinned) process's window;
+// the skinned comparison runs in its own process (tests/render).
+TEST(Renderer, UnskinnedOutputEqualsTheUnskinnedCanvas)
+{
+    auto form = buildStoredForm();
+    ASSERT_TRUE(form);
+    cover::compose(*form);
+    settle();
+    const QImage canvas = grab(widgetNamed(*form, "图片框1"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("cover.png"));
+    QProcess p;
+    p.start(QStringLiteral(COVER_RENDER_PROGRAM), {QStringLiteral("--no-skin"), QStringLiteral("-o"), out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage rendered(out);
+    ASSERT_EQ(rendered.size(), QSize(560, 816));
+    EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), canvas);
 }

@@ -1,0 +1,127 @@
+#include "renderer.h"
+
+#include "app/canvas.h"
+#include "app/startup.h"
+#include "assets/assets.h"
+#include "cover/actions.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "skin/catalogue.h"
+#include "skin/load_skin.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace render {
+
+namespace {
+
+constexpr std::uint32_t kBoxes[6] = {cover::entry::EditBox1, cover::entry::EditBox2, cover::entry::EditBox3,
+    cover::entry::EditBox4, cover::entry::EditBox5, cover::entry::EditBox6};
+constexpr int kContent = 8;
+constexpr int kPicture = 10;
+
+// The start skin, bound as the program binds it but never written out: the
+// renderer leaves no file behind but its picture.
+void attachStartSkin()
+{
+    skin::detail::loadSkinWith(skin::kStartSkin, [] {}, [] { return skin::engineBinding().entryPoint(); });
+}
+
+} // namespace
+
+QString boxText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            out += QStringLiteral("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (doc.isNull())
+        return QStringLiteral("not valid JSON: %1 (at byte %2)").arg(error.errorString()).arg(error.offset);
+    if (doc.isArray()) {
+        const QJsonArray a = doc.array();
+        if (a.size() != 6)
+            return QStringLiteral("an array of texts must hold six strings, not %1").arg(a.size());
+        for (int i = 0; i < 6; ++i) {
+            if (!a[i].isString())
+                return QStringLiteral("text %1 is not a string").arg(i + 1);
+            texts[static_cast<std::size_t>(i)] = a[i].toString();
+        }
+        return {};
+    }
+    const QJsonObject o = doc.object();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        int index = -1;
+        for (int i = 0; i < 6; ++i)
+            if (it.key() == QLatin1String(kTextKeys[i]))
+                index = i;
+        if (index < 0)
+            return QStringLiteral("unknown text \"%1\" (known: approval, subject, volume, course, editors, publisher)")
+                .arg(it.key());
+        if (!it.value().isString())
+            return QStringLiteral("text \"%1\" is not a string").arg(it.key());
+        texts[static_cast<std::size_t>(index)] = it.value().toString();
+    }
+    return {};
+}
+
+QImage renderCover(const Request& request, QString& error)
+{
+    core::Bytes picture;
+    if (!request.illustration.isEmpty()) {
+        // The window would show an empty frame for a file it can't read; on
+        // the command line a wrong name is far likelier, so it is an error.
+        picture = platform::readWholeFile(request.illustration);
+        if (picture.empty()) {
+            const QFileInfo info(request.illustration);
+            error = !info.exists() ? QStringLiteral("%1: no such file").arg(request.illustration)
+                : info.size() == 0 ? QStringLiteral("%1: the file is empty").arg(request.illustration)
+                                   : QStringLiteral("%1: the file can't be read").arg(request.illustration);
+            return {};
+        }
+    }
+
+    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    if (!parsed.layout) {
+        error = QStringLiteral("the built-in window layout can't be read");
+        return {};
+    }
+    std::function<void()> created;
+    if (request.skinned)
+        created = attachStartSkin;
+    auto form = app::Form::build(*parsed.layout, app::systemHandlers(std::move(created)));
+    if (!form) {
+        error = QStringLiteral("the window can't be built");
+        return {};
+    }
+
+    // What a user does: rewrite the boxes, press 生成效果, load the picture.
+    for (std::size_t i = 0; i < 6; ++i)
+        if (request.texts[i])
+            form->set(kBoxes[i], kContent, platform::toGbk(boxText(*request.texts[i])));
+    cover::compose(*form);
+    if (!request.illustration.isEmpty())
+        form->set(cover::entry::PicBox2, kPicture, std::move(picture));
+    QApplication::processEvents();
+    return app::canvasImage(*form);
+}
+
+} // namespace render

@@ -1,0 +1,187 @@
+// covermaker-render's picture against the canvas of the window the program
+// builds, in a process that starts skinned as the program does (the created
+// handler writes the engine out next to this executable and attaches the
+// start skin): for the preset texts, and for new texts with a loaded
+// illustration, given on the command line and in a JSON file.
+#include "app/canvas.h"
+#include "app/identity.h"
+#include "app/startup.h"
+#include "cover/control.h"
+#include "assets/assets.h"
+#include "cover/actions.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "skin/load_skin.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::unique_ptr<app::Form> buildSkinnedForm()
+{
+    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    if (!parsed.layout)
+        return nullptr;
+    auto form = app::Form::build(*parsed.layout, app::systemHandlers(skin::createdHandler));
+    QApplication::processEvents();
+    return form;
+}
+
+// The canvas as the window shows it: the widget grabbed, children included.
+QImage windowCanvas(app::Form& form)
+{
+    QWidget* canvas = form.control(0x16010021)->widget();
+    return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs the renderer; the PNG it wrote, or a null image.
+QImage runRenderer(const QStringList& args, const QString& out)
+{
+    QProcess p;
+    p.start(QStringLiteral(COVER_RENDER_PROGRAM), QStringList{QStringLiteral("-o"), out} + args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "renderer failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+class RenderVsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        form = buildSkinnedForm();
+        ASSERT_TRUE(form);
+    }
+    QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<app::Form> form;
+};
+
+} // namespace
+
+TEST_F(RenderVsWindow, PresetTexts)
+{
+    cover::compose(*form);
+    QApplication::processEvents();
+    const QImage window = windowCanvas(*form);
+    ASSERT_EQ(window.size(), QSize(560, 816));
+    // The strips the cover picture leaves free show the skin's button face.
+    EXPECT_EQ(window.pixelColor(559, 100), platform::buttonFaceColour());
+    EXPECT_EQ(app::canvasImage(*form).convertToFormat(QImage::Format_RGB32), window);
+
+    const QImage rendered = runRenderer({}, file("preset.png"));
+    ASSERT_EQ(rendered.size(), QSize(560, 816));
+    EXPECT_EQ(rendered, window);
+
+    // Without the skin only those strips differ.
+    const QImage plain = runRenderer({QStringLiteral("--no-skin")}, file("plain.png"));
+    ASSERT_EQ(plain.size(), QSize(560, 816));
+    EXPECT_NE(plain, window);
+    EXPECT_EQ(plain.copy(0, 0, 553, 811), window.copy(0, 0, 553, 811));
+}
+
+TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
+{
+    const char* texts[6] = {
+        "经全国中小学教材审定委员会\n2024年初审通过",
+        "数学",
+        "",
+        "选修 第二册",
+        "直骨关 出版研究所\n\n青石书屋 语文教育研究所 一段很长很长的文字会在标签里自动换行",
+        "青石书屋出版社 与一段超出标签宽度的文字",
+    };
+    const QString picture = QStringLiteral(COVER_CORPUS_DIR "/jpeg/libjpeg-turbo/testorig.jpg");
+    ASSERT_TRUE(QFile::exists(picture));
+
+    // The user's steps in the window: rewrite the boxes, 生成效果, then the
+    // picture as illustration loading reads and sets it.
+    const std::uint32_t boxes[6] = {cover::entry::EditBox1, cover::entry::EditBox2, cover::entry::EditBox3,
+        cover::entry::EditBox4, cover::entry::EditBox5, cover::entry::EditBox6};
+    for (int i = 0; i < 6; ++i) {
+        QString t = QString::fromUtf8(texts[i]);
+        t.replace(u'\n', QStringLiteral("\r\n"));
+        form->set(boxes[i], 8, platform::toGbk(t));
+    }
+    cover::compose(*form);
+    form->set(cover::entry::PicBox2, 10, platform::readWholeFile(picture));
+    QApplication::processEvents();
+    const QImage window = windowCanvas(*form);
+
+    QStringList args{QStringLiteral("-i"), picture};
+    for (const char* t : texts)
+        args << QString::fromUtf8(t);
+    const QImage fromArguments = runRenderer(args, file("arguments.png"));
+    EXPECT_EQ(fromArguments, window);
+
+    QFile json(file("texts.json"));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"approval": "经全国中小学教材审定委员会\n2024年初审通过", "subject": "数学", "volume": "",
+        "course": "选修 第二册",
+        "editors": "直骨关 出版研究所\n\n青石书屋 语文教育研究所 一段很长很长的文字会在标签里自动换行",
+        "publisher": "青石书屋出版社 与一段超出标签宽度的文字"})");
+    json.close();
+    const QImage fromJson = runRenderer({QStringLiteral("-t"), json.fileName(), QStringLiteral("-i"), picture},
+        file("json.png"));
+    EXPECT_EQ(fromJson, window);
+}
+
+TEST(Renderer, RefusesWhatItCannotUseAndWritesNothingThen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("cover.png"));
+    QFile bad(dir.filePath(QStringLiteral("bad.json")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(R"({"subject": "x", "title": "y"})");
+    bad.close();
+    QFile empty(dir.filePath(QStringLiteral("empty.jpg")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    struct Case {
+        const char* what;
+        QStringList args;
+        int code;
+    };
+    const Case cases[] = {
+        {"no output", {}, 2},
+        {"five texts", {QStringLiteral("-o"), out, "1", "2", "3", "4", "5"}, 2},
+        {"texts twice", {QStringLiteral("-o"), out, "-t", bad.fileName(), "1", "2", "3", "4", "5", "6"}, 2},
+        {"unknown option", {QStringLiteral("-o"), out, "--colour"}, 2},
+        {"unknown JSON key", {QStringLiteral("-o"), out, "-t", bad.fileName()}, 1},
+        {"missing illustration", {QStringLiteral("-o"), out, "-i", dir.filePath(QStringLiteral("none.jpg"))}, 1},
+        {"empty illustration", {QStringLiteral("-o"), out, "-i", empty.fileName()}, 1},
+        {"output folder missing", {QStringLiteral("-o"), dir.filePath(QStringLiteral("no/cover.png"))}, 1},
+    };
+    for (const Case& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(COVER_RENDER_PROGRAM), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(p.exitCode(), c.code) << c.what;
+        EXPECT_FALSE(p.readAllStandardError().isEmpty()) << c.what << ": no message";
+        EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::InitGoogleTest(&argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    app::setUpApplication();
+    return RUN_ALL_TESTS();
+}
