@@ -332,6 +332,34 @@ TEST(PicBoxCover, TemplateAtNaturalSizeLeavesButtonFaceStrips)
             ASSERT_TRUE(near(shown.pixel(x, y), face, 0)) << x << "," << y;
 }
 
+// The built-in pictures as the stored layout gives them: the template
+// decoded at its natural size with the button-face strips beside and below
+// it, the illustration decoded at no less than the frame it is squeezed into.
+TEST(PicBoxCover, BuiltInPicturesAsStored)
+{
+    auto form = testsupport::buildStoredForm();
+    ASSERT_TRUE(form);
+    auto* cover = dynamic_cast<PicBoxWidget*>(testsupport::widgetNamed(*form, "图片框1"));
+    auto* illustration = dynamic_cast<PicBoxWidget*>(testsupport::widgetNamed(*form, "图片框2"));
+    ASSERT_TRUE(cover && illustration);
+    if (std::get<core::Bytes>(cover->get(kPicture)).empty())
+        GTEST_SKIP() << "the stored layout carries no built-in pictures";
+
+    EXPECT_EQ(cover->pictureKind(), picture::Kind::Jpeg);
+    EXPECT_EQ(cover->decodedSize(), QSize(553, 811));
+    const QImage shown = grab(cover);
+    const QColor face = platform::buttonFaceColour();
+    EXPECT_EQ(pixelsOf(shown.copy(553, 0, 7, 816), face), 7 * 816);
+    EXPECT_EQ(pixelsOf(shown.copy(0, 811, 560, 5), face), 560 * 5);
+    // The template's own grey edges: columns 0 and 1, row 810.
+    EXPECT_FALSE(near(shown.pixel(0, 400), face, 20));
+    EXPECT_FALSE(near(shown.pixel(300, 810), face, 20));
+
+    EXPECT_EQ(illustration->pictureKind(), picture::Kind::Jpeg);
+    EXPECT_GE(illustration->decodedSize().width(), 550);
+    EXPECT_GE(illustration->decodedSize().height(), 456);
+}
+
 // The 750x524 illustration is squeezed into 图片框2's 550x456, each
 // direction on its own: an inner block keeps its place in proportion.
 TEST(PicBoxCover, IllustrationSqueezedToTheFrame)
