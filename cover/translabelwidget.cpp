@@ -6,6 +6,7 @@
 #include "platform/gbk.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QRawFont>
@@ -29,9 +30,8 @@ std::uint16_t bigEndian16(const QByteArray& table, int offset)
 // laid out for space them; the generous ascent and descent the CJK faces
 // give for clipping would push the editors' block past its label. Faces
 // without those figures keep their ordinary metrics.
-core::LineMetrics lineMetricsOf(const QFont& font, const QFontMetricsF& fm)
+core::LineMetrics lineMetricsOf(const QRawFont& raw, const QFontMetricsF& fm)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
     if (raw.isValid()) {
         const QByteArray os2 = raw.fontTable("OS/2");
         const QByteArray head = raw.fontTable("head");
@@ -59,13 +59,23 @@ bool isBlank(char32_t c)
     return c <= U' ' || c == 0x7F || c == U'\u3000';
 }
 
-// The font of one paint as the layout sees it.
+// The font of one paint, as the layout and the drawing see it. Glyphs come
+// straight from the font's own face, placed where the layout put them, so
+// what is drawn is exactly what was measured and no character is shaped
+// twice; a character the face lacks goes through the toolkit's font
+// fallback instead.
 class FontGlyphs : public core::GlyphSource {
 public:
+    struct Glyph {
+        quint32 index = 0; // 0: not in the face
+        double advance = 0;
+    };
+
     explicit FontGlyphs(const QFont& font)
         : font_(font)
         , metrics_(font)
-        , line_(lineMetricsOf(font, metrics_))
+        , raw_(QRawFont::fromFont(font))
+        , line_(lineMetricsOf(raw_, metrics_))
     {
     }
 
@@ -76,36 +86,78 @@ public:
             c = U' ';
         else if (c < U' ' || c == 0x7F)
             return 0;
-        auto it = cache_.find(c);
-        if (it == cache_.end())
-            it = cache_.emplace(c, metrics_.horizontalAdvance(toQString(c))).first;
-        return it->second;
+        return glyph(c).advance;
     }
     core::LineMetrics lineMetrics() const override { return line_; }
+
+    const Glyph& glyph(char32_t c) const
+    {
+        auto it = cache_.find(c);
+        if (it != cache_.end())
+            return it->second;
+        Glyph g;
+        const QString s = toQString(c);
+        int count = 1;
+        if (raw_.isValid() && raw_.glyphIndexesForChars(s.constData(), static_cast<int>(s.size()), &g.index, &count)
+            && count == 1 && g.index != 0) {
+            QPointF adv;
+            raw_.advancesForGlyphIndexes(&g.index, &adv, 1);
+            g.advance = adv.x();
+        } else {
+            g.index = 0;
+            g.advance = metrics_.horizontalAdvance(s);
+        }
+        return cache_.emplace(c, g).first->second;
+    }
+
+    const QFont& font() const { return font_; }
+    const QRawFont& raw() const { return raw_; }
     const QFontMetricsF& metrics() const { return metrics_; }
 
 private:
     QFont font_;
     QFontMetricsF metrics_;
+    QRawFont raw_;
     core::LineMetrics line_;
-    mutable std::unordered_map<char32_t, double> cache_;
+    mutable std::unordered_map<char32_t, Glyph> cache_;
 };
 
-void drawPass(QPainter& p, const core::TextLayout& layout, const QFontMetricsF& fm, const QColor& colour,
+void drawPass(QPainter& p, const core::TextLayout& layout, const FontGlyphs& glyphs, const QColor& colour,
     QPointF offset)
 {
     p.setPen(colour);
+    const QFontMetricsF& fm = glyphs.metrics();
     const double underlineTop = fm.underlinePos();
     const double underlineHeight = std::max(1.0, fm.lineWidth());
+    QList<quint32> indexes;
+    QList<QPointF> positions;
     for (const auto& line : layout.lines) {
         const double baseline = line.baseline + offset.y();
+        indexes.clear();
+        positions.clear();
         for (const auto& pc : line.chars) {
             const double x = pc.x + offset.x();
-            if (!isBlank(pc.c))
-                p.drawText(QPointF(x, baseline), toQString(pc.c));
+            if (!isBlank(pc.c)) {
+                const FontGlyphs::Glyph& g = glyphs.glyph(pc.c);
+                if (g.index != 0) {
+                    indexes.push_back(g.index);
+                    positions.push_back(QPointF(x, baseline));
+                } else {
+                    p.drawText(QPointF(x, baseline), toQString(pc.c));
+                }
+            }
             if (pc.underlined)
                 p.fillRect(QRectF(x, baseline + underlineTop, pc.advance, underlineHeight), colour);
         }
+        if (indexes.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(glyphs.raw());
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        run.setUnderline(glyphs.font().underline());
+        run.setStrikeOut(glyphs.font().strikeOut());
+        p.drawGlyphRun(QPointF(0, 0), run);
     }
 }
 
@@ -183,19 +235,19 @@ void TransLabelWidget::paintEvent(QPaintEvent*)
     const QColor white(255, 255, 255), black(0, 0, 0);
     switch (settings_.textEffect) {
     case 1: // sunken: a white copy 1 px right and down
-        drawPass(p, layout, glyphs.metrics(), white, {1, 1});
-        drawPass(p, layout, glyphs.metrics(), colour, {0, 0});
+        drawPass(p, layout, glyphs, white, {1, 1});
+        drawPass(p, layout, glyphs, colour, {0, 0});
         break;
     case 2: // raised: a white copy in place, the caption 1 px right and down
-        drawPass(p, layout, glyphs.metrics(), white, {0, 0});
-        drawPass(p, layout, glyphs.metrics(), colour, {1, 1});
+        drawPass(p, layout, glyphs, white, {0, 0});
+        drawPass(p, layout, glyphs, colour, {1, 1});
         break;
     case 3: // shadow: a black copy 2 px right and down
-        drawPass(p, layout, glyphs.metrics(), black, {2, 2});
-        drawPass(p, layout, glyphs.metrics(), colour, {0, 0});
+        drawPass(p, layout, glyphs, black, {2, 2});
+        drawPass(p, layout, glyphs, colour, {0, 0});
         break;
     default: // none, and any out-of-range value read from a record
-        drawPass(p, layout, glyphs.metrics(), colour, {0, 0});
+        drawPass(p, layout, glyphs, colour, {0, 0});
         break;
     }
 }

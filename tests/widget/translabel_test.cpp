@@ -550,3 +550,31 @@ TEST_F(StoredLabelsOnKnownBackground, CourseKindIsCentredVertically)
     EXPECT_NEAR(ink.center().y(), area.center().y(), 2);
     EXPECT_FALSE(boxOf(shown, qRgb(240, 240, 240), area, 30).isEmpty()) << "light text";
 }
+
+TEST_F(StoredLabelsOnKnownBackground, MovedLabelIsRedrawnAtOnceInItsNewPlace)
+{
+    const std::uint32_t id = idOf(form->layout(), "透明标签2");
+    const QRect before = areaOf("透明标签2");
+    form->set(id, 0, std::int32_t{300}); // left
+    const QRect after = areaOf("透明标签2");
+    ASSERT_NE(before, after);
+    // Without a paint cycle: the old place shows only the background, the new
+    // one the caption.
+    const QImage screen = onScreen(window);
+    const QImage fresh = grab(window);
+    EXPECT_TRUE(diffBox(screen, fresh, before, 0).isEmpty());
+    EXPECT_TRUE(diffBox(screen, fresh, after, 0).isEmpty());
+    EXPECT_FALSE(boxOf(screen, qRgb(245, 245, 245), after, 30).isEmpty());
+}
+
+TEST_F(StoredLabelsOnKnownBackground, PublisherLineStaysOverANewIllustration)
+{
+    QWidget* label = widgetNamed(*form, "透明标签8");
+    const QRect area = areaOf("透明标签8");
+    form->set(idOf(form->layout(), "图片框2"), 9, colourRef(120, 200, 120));
+    settle();
+    const QImage screen = onScreen(window);
+    EXPECT_TRUE(diffBox(screen, grab(window), area, 0).isEmpty());
+    EXPECT_EQ(screen.pixel(area.left() + 1, area.top() + 1), qRgb(120, 200, 120)) << "the new background";
+    EXPECT_FALSE(diffBox(screen, bareOf(window, label), area).isEmpty()) << "and the caption over it";
+}
