@@ -97,9 +97,12 @@ public:
             return it->second;
         Glyph g;
         const QString s = toQString(c);
-        int count = 1;
-        if (raw_.isValid() && raw_.glyphIndexesForChars(s.constData(), static_cast<int>(s.size()), &g.index, &count)
-            && count == 1 && g.index != 0) {
+        // Room for a surrogate pair, which maps to one glyph.
+        quint32 indexes[2] = {0, 0};
+        int count = 2;
+        if (raw_.isValid() && raw_.glyphIndexesForChars(s.constData(), static_cast<int>(s.size()), indexes, &count)
+            && count == 1 && indexes[0] != 0) {
+            g.index = indexes[0];
             QPointF adv;
             raw_.advancesForGlyphIndexes(&g.index, &adv, 1);
             g.advance = adv.x();

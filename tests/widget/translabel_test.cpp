@@ -348,6 +348,17 @@ TEST(TransLabel, MnemonicUnderlinesTheNextCharacter)
     EXPECT_GT(amp.width(), letters.width() + 10) << "an ampersand between the letters";
 }
 
+TEST(TransLabel, CharactersBeyondTheFaceStillDraw)
+{
+    // Armenian is not in the CJK faces (font fallback draws it); U+20000 is
+    // beyond the 16-bit range (a surrogate pair on the way).
+    for (const char* text : {"Ա", "𠀀"}) {
+        Scene s = makeScene(record(text, colourRef(255, 0, 0)), QColor(255, 255, 255));
+        const QRect area = rectIn(s.label, s.backdrop.get());
+        EXPECT_GT(boxOf(grab(s.backdrop.get()), qRgb(255, 0, 0), area, 120).width(), 8) << text;
+    }
+}
+
 TEST(TransLabel, WithoutRecordShowsDefaultsInDefaultFont)
 {
     Scene s = makeScene({}, QColor(255, 255, 255));
