@@ -17,25 +17,29 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$E2E_TMP/app.log" ]; then
+        echo "--- the program's output:" >&2
+        cat "$E2E_TMP/app.log" >&2
+    fi
     exit 1
 }
 
-# start_x [WIDTHxHEIGHT]: a private Xvfb on a free display.
+# start_x [WIDTHxHEIGHT]: a private Xvfb on a display number the server
+# picks itself (-displayfd), so tests and other X servers never race for one.
 start_x() {
     local size=${1:-1280x1024}
-    local n
-    for n in $(seq 50 150); do
-        if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-            Xvfb :$n -screen 0 ${size}x24 -nolisten tcp >/dev/null 2>&1 &
-            XVFB_PID=$!
-            export DISPLAY=:$n
-            for _ in $(seq 1 50); do
-                xdpyinfo >/dev/null 2>&1 && return 0
-                sleep 0.1
-            done
+    local numfile="$E2E_TMP/display"
+    : >"$numfile"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numfile" >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 1 100); do
+        if [ -s "$numfile" ]; then
+            export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
+            xdpyinfo >/dev/null 2>&1 && return 0
         fi
+        sleep 0.1
     done
-    fail "no X server could be started"
+    fail "no X server could be started: $(cat "$E2E_TMP/xvfb.log")"
 }
 
 # start_app [program]: runs the program in the background, sets APP_PID.
