@@ -439,10 +439,10 @@ long statusKiB(const char* field)
 }
 
 [[maybe_unused]] const bool childRun = [] {
-    const char* spec = std::getenv("PICTURE_BENCH_CHILD");
-    if (!spec)
+    const char* request = std::getenv("PICTURE_BENCH_CHILD");
+    if (!request)
         return false;
-    const std::string s(spec);
+    const std::string s(request);
     const std::size_t colon = s.find(':');
     const std::string way = s.substr(0, colon), path = s.substr(colon + 1);
     std::ifstream file(path, std::ios::binary);

@@ -14,12 +14,11 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 
-# On a shared machine, take a build slot when the project's lock is there.
-LOCK=""
-if [ -x /work/devtools/buildlock ]; then
-    LOCK=/work/devtools/buildlock
-fi
-$LOCK ninja -C "$BUILD_DIR" -j1 bench >/dev/null
+"$SOURCE_DIR/scripts/deps.sh" --bench
+ninja -C "$BUILD_DIR" bench >/dev/null
 
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench" \
     --benchmark_counters_tabular=true --benchmark_min_time=0.5 "$@"
+
+# Whole-process start-up figures.
+"$SOURCE_DIR/bench/startup.sh" "$BUILD_DIR"
