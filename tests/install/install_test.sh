@@ -11,6 +11,8 @@
 # made unwritable (chmod) and, when the test runs as root, the programs run
 # as the unprivileged user nobody.
 source "$COVER_SOURCE_DIR/tests/e2e/lib.sh"
+# A command that fails outside the checks below says which one it was.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 HERE=$COVER_SOURCE_DIR/tests/install
 ID=io.github.covermaker.CoverMaker
 chmod 755 "$E2E_TMP"
@@ -113,18 +115,25 @@ kill -0 "$APP_PID" || fail "the program ended"
 # Skinned: the engine the process mapped is the installed one, and the
 # window asks the window manager for no decorations (the skin draws the
 # frame and caption itself).
-pid=$(xdotool getwindowpid "$win")
-grep -q "$(realpath "$PREFIX/$engine")" "/proc/$pid/maps" || fail "the installed engine is not loaded"
+grep -q "$(realpath "$PREFIX/$engine")" "/proc/$APP_PID/maps" || fail "the installed engine is not loaded"
 hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
 case "$hints" in *"= "*) ;; *) fail "the window sets no window-manager hints: $hints" ;; esac
 read -r flags _ decorations _ < <(echo "${hints#*= }" | tr -d ',')
 [ $((flags & 2)) -ne 0 ] && [ $((decorations)) -eq 0 ] || fail "the window keeps the window manager's frame: $hints"
 
-# What the window shows is exactly what the installed renderer drew.
+# What the window shows is exactly what the installed renderer drew (on a
+# busy machine the first paint may still be on its way: a few tries).
 eval "$(xdotool getwindowgeometry --shell "$win")"
-import -window root -depth 8 "$E2E_TMP/shot.ppm"
-python3 "$HERE/screen_canvas.py" "$E2E_TMP/shot.ppm" "$OUT/cover.png" "$X" "$Y" \
-    || fail "the window's cover differs from the renderer's"
+same=""
+for _ in $(seq 1 10); do
+    import -window root -depth 8 "$E2E_TMP/shot.ppm"
+    if python3 "$HERE/screen_canvas.py" "$E2E_TMP/shot.ppm" "$OUT/cover.png" "$X" "$Y" 2>"$E2E_TMP/canvas.log"; then
+        same=yes
+        break
+    fi
+    sleep 0.5
+done
+[ -n "$same" ] || fail "the window's cover differs from the renderer's: $(cat "$E2E_TMP/canvas.log")"
 
 xdotool windowfocus --sync "$win"
 xdotool key Escape
