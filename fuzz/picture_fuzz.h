@@ -4,7 +4,7 @@
 // Limits are lowered (16K pixels, 1 MiB of GIF frames, 16 MiB for libjpeg)
 // so that each run stays fast; the checks against them are the same code as
 // with the real limits. The last input byte picks the options: play
-// animation on or off, and a DCT-scaled JPEG size.
+// animation on or off, an icon entry size, and a DCT-scaled JPEG size.
 #pragma once
 
 #include "cover/picture/decoders.h"
@@ -40,6 +40,8 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
     options.limits.maxFrameBytes = 1u << 20;
     options.limits.maxJpegMemory = 16l << 20;
     options.allFrames = (knob & 1) == 0;
+    if (knob & 4)
+        options.iconSize = knob & 8 ? 16 : 32;
     if (knob & 2) {
         options.minWidth = knob >> 3;
         options.minHeight = knob >> 4;
