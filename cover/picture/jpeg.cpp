@@ -10,6 +10,8 @@
 // which an Adobe marker tells.
 #include "cover/picture/decoders.h"
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 
@@ -187,25 +189,19 @@ public:
         if (cinfo_.num_components != 1 && cinfo_.num_components != 3 && cinfo_.num_components != 4)
             return failure(Error::Unsupported);
         chooseScale();
+        chooseOutput();
         jpeg_start_decompress(&cinfo_);
         const int components = cinfo_.output_components;
-        if (components != 1 && components != 3 && components != 4)
+        if (direct_ ? components != 4 : components != 1 && components != 3 && components != 4)
             return failure(Error::Unsupported);
 
         frame_.width = static_cast<int>(cinfo_.output_width);
         frame_.height = static_cast<int>(cinfo_.output_height);
         frame_.pixels.resize(static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height));
-        JSAMPARRAY row = (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
-                                                     cinfo_.output_width * static_cast<JDIMENSION>(components), 1);
-        const bool inverted = cinfo_.saw_Adobe_marker;
-        while (cinfo_.output_scanline < cinfo_.output_height) {
-            const JDIMENSION y = cinfo_.output_scanline;
-            // Our source never suspends, so every call yields a row.
-            if (jpeg_read_scanlines(&cinfo_, row, 1) != 1)
-                break;
-            convertRow(row[0], components, inverted, frame_.width,
-                       frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
-        }
+        if (direct_)
+            readDirect();
+        else
+            readConverted(components);
         // No jpeg_finish_decompress: whatever follows the last row (or its
         // absence, in a file cut short) changes nothing that is shown.
 
@@ -218,21 +214,68 @@ public:
     }
 
 private:
-    // The smallest DCT scale n/8 whose output still covers the wanted size;
-    // the library drops the finer coefficients, which is most of the work.
+    // The smallest DCT scale 1/8, 1/4, 1/2 or 1 whose output still covers the
+    // wanted size; the library drops the finer coefficients, which is most of
+    // the work. The other eighths are left alone: the library has no fast
+    // inverse transforms for them, and their output aliases fine texture.
     void chooseScale()
     {
         if (options_.minWidth <= 0 && options_.minHeight <= 0)
             return;
-        for (unsigned n = 1; n <= 8; ++n) {
-            cinfo_.scale_num = n;
-            cinfo_.scale_denom = 8;
+        for (unsigned denom = 8; denom >= 1; denom /= 2) {
+            cinfo_.scale_num = 1;
+            cinfo_.scale_denom = denom;
             jpeg_calc_output_dimensions(&cinfo_);
             if (cinfo_.output_width >= static_cast<JDIMENSION>(options_.minWidth)
                 && cinfo_.output_height >= static_cast<JDIMENSION>(options_.minHeight))
                 return;
         }
     }
+
+    // Colour files: where the library can write 0xAARRGGBB pixels itself (the
+    // same colour conversion, packed differently), its rows go straight into
+    // the frame, with no row buffer and no pass over the pixels of ours.
+    void chooseOutput()
+    {
+#if defined(JCS_EXTENSIONS)
+        if (cinfo_.out_color_space == JCS_RGB) {
+            cinfo_.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+            direct_ = true;
+        }
+#endif
+    }
+
+    void readDirect()
+    {
+        JSAMPROW rows[kRowsPerCall];
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            const JDIMENSION y = cinfo_.output_scanline;
+            const JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, cinfo_.output_height - y);
+            for (JDIMENSION k = 0; k < n; ++k)
+                rows[k] = reinterpret_cast<JSAMPROW>(frame_.pixels.data() + static_cast<std::size_t>(y + k) * frame_.width);
+            // Our source never suspends, so every call yields rows.
+            if (jpeg_read_scanlines(&cinfo_, rows, n) == 0)
+                break;
+        }
+    }
+
+    void readConverted(int components)
+    {
+        JSAMPARRAY row = (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                                     cinfo_.output_width * static_cast<JDIMENSION>(components), 1);
+        const bool inverted = cinfo_.saw_Adobe_marker;
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            const JDIMENSION y = cinfo_.output_scanline;
+            if (jpeg_read_scanlines(&cinfo_, row, 1) != 1)
+                break;
+            convertRow(row[0], components, inverted, frame_.width,
+                       frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
+        }
+    }
+
+    // The library hands out up to its own row group per call (4 rows at most
+    // in its usual configurations); asking for more is harmless.
+    static constexpr JDIMENSION kRowsPerCall = 16;
 
     const Options& options_;
     jpeg_decompress_struct cinfo_{};
@@ -241,6 +284,7 @@ private:
     Progress progress_{};
     Frame frame_;
     bool created_ = false;
+    bool direct_ = false;
 };
 
 } // namespace

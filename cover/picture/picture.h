@@ -86,7 +86,7 @@ struct Limits {
 struct Options {
     // false: a GIF yields its first frame only (play animation off).
     bool allFrames = true;
-    // JPEG may decode at a reduced DCT scale (n/8) as long as the frame stays
+    // JPEG may decode at a reduced DCT scale (1/8, 1/4 or 1/2) as long as the frame stays
     // at least this size; 0 means full size. Picture::width/height stay natural.
     int minWidth = 0;
     int minHeight = 0;

@@ -4,14 +4,16 @@
 // pixels: destination pixel j covers the source span [j*S/D, (j+1)*S/D). In
 // units of 1/D, source pixel i is [i*D, (i+1)*D) and j is [j*S, (j+1)*S), so
 // every overlap is an exact integer and the weight of i in j is overlap/S.
-// Weights are rounded from running totals to 20-bit fixed point, so they sum
+// Weights are rounded from running totals to 14-bit fixed point, so they sum
 // to exactly 1 and rounding does not pile up over a long footprint.
 //
-// Each destination row is made in two steps: first down, the source rows under
-// it are summed byte by byte with integer weights (a plain loop over bytes
-// that the compiler turns into vector code); then across, that one row is
-// averaged per pixel in floating point. Pictures with transparent pixels are
-// averaged premultiplied, so a transparent pixel's colour adds nothing.
+// Each destination row is made in two steps, all in integers: first down, the
+// source rows under it are summed byte by byte (a plain loop over bytes that
+// the compiler turns into vector code) and kept with six fractional bits;
+// then across, each destination pixel sums its few columns with all four
+// channels in one vector. The result is within half a level of the exact
+// mean plus a few 1/64ths. Pictures with transparent pixels are averaged
+// premultiplied, so a transparent pixel's colour adds nothing.
 #include "cover/picture/picture.h"
 
 #include <algorithm>
@@ -23,16 +25,34 @@
 namespace picture {
 namespace {
 
-constexpr int kWeightBits = 20;
+constexpr int kWeightBits = 14;
 constexpr std::int64_t kOne = std::int64_t{1} << kWeightBits;
+// Fractional bits kept between the two steps: a column sum of bytes times
+// 14-bit weights is narrowed to 8.6, so the second step's sums of 8.6 values
+// times 14-bit weights (at most 255 * 2^20) fit 32 bits.
+constexpr int kMidShift = kWeightBits - 6;
+constexpr int kOutShift = kWeightBits + 6;
 // Where the alpha byte of a 0xAARRGGBB pixel lies in memory.
 constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
+// Where the low byte of a 32-bit lane lies in memory.
+constexpr int kLowByte = std::endian::native == std::endian::little ? 0 : 3;
 
 struct Taps {
     std::vector<int> start; // first source pixel of each destination pixel
     std::vector<int> count; // source pixels it covers
     std::vector<int> offset; // its first weight in `weights`
-    std::vector<std::uint32_t> weights; // 20-bit fixed point
+    std::vector<std::uint32_t> weights; // 14-bit fixed point
+    int most = 0; // the largest count
+
+    // The weights as a table of `most` per destination pixel, zero beyond
+    // each one's count: loops of one fixed length, no unpredictable branch.
+    std::vector<std::uint32_t> grid() const
+    {
+        std::vector<std::uint32_t> g(start.size() * static_cast<std::size_t>(most), 0u);
+        for (std::size_t j = 0; j < start.size(); ++j)
+            std::copy_n(weights.begin() + offset[j], count[j], g.begin() + static_cast<std::ptrdiff_t>(j * most));
+        return g;
+    }
 };
 
 Taps makeTaps(int from, int to)
@@ -49,6 +69,7 @@ Taps makeTaps(int from, int to)
         const int last = static_cast<int>((hi - 1) / D);
         t.start[j] = first;
         t.count[j] = last - first + 1;
+        t.most = std::max(t.most, t.count[j]);
         t.offset[j] = static_cast<int>(t.weights.size());
         std::int64_t covered = 0, given = 0;
         for (int i = first; i <= last; ++i) {
@@ -84,6 +105,16 @@ bool usable(const Frame& f)
         && f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
 }
 
+// The pixels ANDed together: a loop without an early exit, which the
+// compiler turns into vector code.
+inline __attribute__((always_inline)) std::uint32_t allBits(const std::uint32_t* p, int n)
+{
+    std::uint32_t bits = ~0u;
+    for (int i = 0; i < n; ++i)
+        bits &= p[i];
+    return bits;
+}
+
 // Source rows as bytes, premultiplied where a row has transparent pixels.
 class SourceRows {
 public:
@@ -98,7 +129,7 @@ public:
         const std::uint32_t* in = src_.pixels.data() + static_cast<std::size_t>(y) * src_.width;
         auto& state = opaque_[static_cast<std::size_t>(y)];
         if (state == kUnknown)
-            state = std::all_of(in, in + src_.width, [](std::uint32_t p) { return (p >> 24) == 0xFF; }) ? kOpaque : kMixed;
+            state = (allBits(in, src_.width) >> 24) == 0xFF ? kOpaque : kMixed;
         if (state == kOpaque)
             return reinterpret_cast<const std::uint8_t*>(in);
         mixed = true;
@@ -113,17 +144,120 @@ private:
     std::vector<std::uint32_t> scratch_;
 };
 
-// acc[i] += weight * bytes[i]: at most 2^20 * 255 per step, and the weights
-// of one destination row sum to 2^20, so 32 bits never overflow.
-void accumulate(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
+// acc[i] = weight * bytes[i] and acc[i] += weight * bytes[i]: at most
+// 2^14 * 255 in all, as the weights of one destination row sum to 2^14.
+inline __attribute__((always_inline)) void weigh(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] = weight * bytes[i];
+}
+
+inline __attribute__((always_inline)) void accumulate(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
         acc[i] += weight * bytes[i];
 }
 
-std::uint8_t toByte(float v)
+inline __attribute__((always_inline)) void narrow(std::uint32_t* acc, std::size_t n)
 {
-    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] = (acc[i] + (1u << (kMidShift - 1))) >> kMidShift;
+}
+
+// The four channels of one pixel in one vector register.
+typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+typedef std::uint8_t LaneBytes __attribute__((vector_size(16)));
+
+inline __attribute__((always_inline)) Lanes lanesAt(const std::uint32_t* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+constexpr Lanes kHalf = {1u << (kOutShift - 1), 1u << (kOutShift - 1), 1u << (kOutShift - 1), 1u << (kOutShift - 1)};
+
+// One destination pixel across: K columns of the row averaged down (K known
+// at compile time, or `taps` when K is 0), still in 8.20 fixed point.
+template <int K>
+inline __attribute__((always_inline)) Lanes sumAcross(const std::uint32_t* c, const std::uint32_t* w, int taps)
+{
+    Lanes v = kHalf;
+    const int n = K > 0 ? K : taps;
+    for (int k = 0; k < n; ++k, c += 4)
+        v += w[k] * lanesAt(c);
+    return v;
+}
+
+template <int K>
+inline __attribute__((always_inline)) void opaqueAcross(const std::uint32_t* column, const Taps& t,
+                                                        const std::uint32_t* grid, std::uint8_t* dst, int width)
+{
+    for (int x = 0; x < width; ++x, dst += 4, grid += t.most) {
+        const Lanes v = sumAcross<K>(column + static_cast<std::size_t>(t.start[x]) * 4, grid, t.most) >> kOutShift;
+        // Each lane is at most 255 now: its low byte is the channel.
+        LaneBytes bytes;
+        std::memcpy(&bytes, &v, sizeof bytes);
+        const LaneBytes low = __builtin_shufflevector(bytes, bytes, kLowByte, 4 + kLowByte, 8 + kLowByte,
+                                                        12 + kLowByte, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        std::memcpy(dst, &low, 4);
+    }
+}
+
+inline __attribute__((always_inline)) std::uint8_t unpremultiplied(std::uint32_t c, std::uint32_t a)
+{
+    // Both in 8.20 fixed point; colour over alpha, back to 0..255.
+    if (a == 0)
+        return 0;
+    const std::uint64_t v = (static_cast<std::uint64_t>(c) * 255 + a / 2) / a;
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>(v, 255));
+}
+
+// The two steps for every destination row. The loops are plain C++; on
+// x86-64 a second copy is compiled for AVX2 and chosen at load time where the
+// processor has it, as the baseline instruction set lacks a 32-bit vector
+// multiply and does the column sums at a quarter of the speed.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void areaRows(const Frame& src, Frame& out, const Taps& down, const Taps& across)
+{
+    SourceRows rows(src);
+    const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 4;
+    // One row averaged down, 8.6 per byte; padded so that every destination
+    // pixel may read `most` columns (the padding has weight 0).
+    std::vector<std::uint32_t> column(rowBytes + static_cast<std::size_t>(across.most) * 4, 0u);
+    const std::vector<std::uint32_t> grid = across.grid();
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint32_t* w = down.weights.data() + down.offset[y];
+        bool mixed = false;
+        weigh(column.data(), rows.row(down.start[y], mixed), w[0], rowBytes);
+        for (int k = 1; k < down.count[y]; ++k)
+            accumulate(column.data(), rows.row(down.start[y] + k, mixed), w[k], rowBytes);
+        narrow(column.data(), rowBytes);
+
+        auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels.data() + static_cast<std::size_t>(y) * out.width);
+        if (!mixed) {
+            switch (across.most) {
+            case 1: opaqueAcross<1>(column.data(), across, grid.data(), dst, out.width); break;
+            case 2: opaqueAcross<2>(column.data(), across, grid.data(), dst, out.width); break;
+            case 3: opaqueAcross<3>(column.data(), across, grid.data(), dst, out.width); break;
+            case 4: opaqueAcross<4>(column.data(), across, grid.data(), dst, out.width); break;
+            default: opaqueAcross<0>(column.data(), across, grid.data(), dst, out.width); break;
+            }
+            continue;
+        }
+        // Back from premultiplied: colour over the averaged alpha.
+        for (int x = 0; x < out.width; ++x, dst += 4) {
+            const Lanes v = sumAcross<0>(column.data() + static_cast<std::size_t>(across.start[x]) * 4,
+                                         grid.data() + static_cast<std::size_t>(x) * across.most, across.most)
+                - kHalf;
+            const std::uint32_t a = v[kAlphaByte];
+            for (int b = 0; b < 4; ++b)
+                dst[b] = b == kAlphaByte ? static_cast<std::uint8_t>((a + kHalf[0]) >> kOutShift)
+                                         : unpremultiplied(v[b], a);
+        }
+    }
 }
 
 } // namespace
@@ -137,46 +271,7 @@ Frame scaleArea(const Frame& src, int width, int height)
         out.pixels = src.pixels;
         return out;
     }
-
-    const Taps down = makeTaps(src.height, out.height);
-    const Taps across = makeTaps(src.width, out.width);
-    std::vector<float> acrossWeights(across.weights.size());
-    std::transform(across.weights.begin(), across.weights.end(), acrossWeights.begin(),
-                   [](std::uint32_t w) { return static_cast<float>(w) / static_cast<float>(kOne); });
-
-    SourceRows rows(src);
-    const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 4;
-    std::vector<std::uint32_t> acc(rowBytes);
-    std::vector<float> column(rowBytes); // one row averaged down, 0..255 per byte
-    constexpr float kScale = 1.0f / static_cast<float>(kOne);
-    for (int y = 0; y < out.height; ++y) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        const std::uint32_t* w = down.weights.data() + down.offset[y];
-        bool mixed = false;
-        for (int k = 0; k < down.count[y]; ++k)
-            accumulate(acc.data(), rows.row(down.start[y] + k, mixed), w[k], rowBytes);
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            column[i] = static_cast<float>(acc[i]) * kScale;
-
-        auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels.data() + static_cast<std::size_t>(y) * out.width);
-        for (int x = 0; x < out.width; ++x, dst += 4) {
-            const float* c = column.data() + static_cast<std::size_t>(across.start[x]) * 4;
-            const float* wx = acrossWeights.data() + across.offset[x];
-            float v[4] = {0, 0, 0, 0};
-            for (int k = 0; k < across.count[x]; ++k, c += 4)
-                for (int b = 0; b < 4; ++b)
-                    v[b] += wx[k] * c[b];
-            if (mixed) {
-                // Back from premultiplied: colour over the averaged alpha.
-                const float a = v[kAlphaByte];
-                for (int b = 0; b < 4; ++b)
-                    if (b != kAlphaByte)
-                        v[b] = a > 0.0f ? std::min(255.0f, v[b] * 255.0f / a) : 0.0f;
-            }
-            for (int b = 0; b < 4; ++b)
-                dst[b] = toByte(v[b]);
-        }
-    }
+    areaRows(src, out, makeTaps(src.height, out.height), makeTaps(src.width, out.width));
     return out;
 }
 

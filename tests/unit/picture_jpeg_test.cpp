@@ -141,7 +141,9 @@ TEST(PictureJpeg, ScalesDownInTheDctWhileCoveringTheWantedSize)
         int minWidth, minHeight, wantWidth, wantHeight;
     };
     const Case cases[] = {
-        {0, 0, 64, 48}, {16, 12, 16, 12}, {17, 0, 24, 18}, {0, 13, 24, 18}, {8, 6, 8, 6}, {1, 1, 8, 6}, {64, 48, 64, 48},
+        {0, 0, 64, 48}, {16, 12, 16, 12}, {8, 6, 8, 6}, {1, 1, 8, 6}, {64, 48, 64, 48},
+        // Only whole halvings: 3/8 would cover these, 1/2 is taken.
+        {17, 0, 32, 24}, {0, 13, 32, 24}, {33, 0, 64, 48},
         {100, 100, 64, 48}, // never enlarged
     };
     for (const auto& c : cases) {
