@@ -3,6 +3,7 @@
 #include "app/identity.h"
 #include "app/startup.h"
 #include "platform/gui_thread.h"
+#include "platform/heap.h"
 #include "platform/paths.h"
 #include "skin/load_skin.h"
 
@@ -10,6 +11,7 @@
 
 int main(int, char** argv)
 {
+    platform::prepareHeap();
     platform::initGuiThread();
     platform::setCurrentDirectory(platform::runDirectory());
 

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+
+#include <cstdlib>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +18,15 @@ public:
             && static_cast<QWidget*>(watched)->isWindow()) {
             done_ = true;
             // Quits once this paint has been delivered and flushed.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                // STARTUP_SMAPS=<file>: where the memory is, for a closer look.
+                if (const char* path = std::getenv("STARTUP_SMAPS")) {
+                    QFile in(QStringLiteral("/proc/self/smaps")), out(QString::fromLocal8Bit(path));
+                    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                        out.write(in.readAll());
+                }
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include "first_paint.h"
 #include "platform/desktop.h"
 #include "platform/gui_thread.h"
+#include "platform/heap.h"
 #include "platform/paths.h"
 #include "skin/load_skin.h"
 
@@ -15,6 +16,7 @@
 
 int main(int, char** argv)
 {
+    platform::prepareHeap();
     platform::initGuiThread();
     platform::setCurrentDirectory(platform::runDirectory());
     int qtArgc = 1;
