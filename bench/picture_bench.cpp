@@ -190,10 +190,13 @@ core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
 picture::Frame ours(core::ByteView bytes)
 {
     picture::Result r
-        = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true));
+        = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
     if (!r.picture)
         return {};
-    return picture::scaleArea(r.picture->frames.front(), kFrameW, kFrameH);
+    picture::Frame& f = r.picture->frames.front();
+    if (f.width == kFrameW && f.height == kFrameH)
+        return std::move(f); // fitted while decoding
+    return picture::scaleArea(f, kFrameW, kFrameH);
 }
 
 // The DCT scale n/8 that produces a w x h output from this file.
@@ -464,7 +467,7 @@ long statusKiB(const char* field)
             checksum = f.pixels.empty() ? 0 : long(f.pixels[f.pixels.size() / 2]);
         } else if (way == "decode") {
             const picture::Result r
-                = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true));
+                = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
             checksum = r.picture ? r.picture->width : 0;
         } else if (way == "qt") {
             const QImage q = qtScaled(bytes);
@@ -552,7 +555,7 @@ struct Row {
 void printTables(const std::vector<Row>& rows)
 {
     std::printf("\nLoading a JPEG into the %dx%d frame, decode + scale; medians, ms\n", kFrameW, kFrameH);
-    std::printf("  ours: picture::decode + picture::scaleArea as the picture box calls them\n"
+    std::printf("  ours: picture::decode fitting the picture to the frame as it decodes, as the picture box calls it\n"
                 "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
                 "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
                 "  (c) whole processes, start-up and file reading included\n\n");
@@ -632,8 +635,9 @@ void BM_PictureLoad(benchmark::State& state)
             row.sample = &s;
             const core::ByteView bytes = s.jpeg;
             const picture::Frame shown = ours(bytes);
+            // Decoded at the same DCT scale, not fitted: tells the scale.
             const picture::Result reduced
-                = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true));
+                = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
             if (!reduced.picture || shown.width != kFrameW || shown.height != kFrameH) {
                 state.SkipWithError("the picture did not decode");
                 return;

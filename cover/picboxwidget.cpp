@@ -220,7 +220,7 @@ QSize PicBoxWidget::decodedSize() const
     return {picture_->frames.front().width, picture_->frames.front().height};
 }
 
-picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames)
+picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
 {
     picture::Options options;
     options.allFrames = allFrames;
@@ -233,6 +233,12 @@ picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFra
     if (mode != 0) {
         options.minWidth = std::max(1, client.width());
         options.minHeight = std::max(1, client.height());
+    }
+    // Stretched, the destination is the whole client area: scaled once,
+    // while decoding, instead of decoding at full size and scaling after.
+    if (mode == 1 && halftone) {
+        options.fitWidth = options.minWidth;
+        options.fitHeight = options.minHeight;
     }
     return options;
 }
@@ -253,13 +259,14 @@ void PicBoxWidget::decode(QSize client)
     discardPicture();
     if (settings_.picture.empty())
         return;
-    picture::Result result
-        = picture::decode(settings_.picture, decodeOptions(settings_.displayMode, client, settings_.playAnimation));
+    const picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone());
+    picture::Result result = picture::decode(settings_.picture, options);
     if (!result.picture || result.picture->frames.empty())
         return; // no kind, refused or too large: the box shows its background
     picture_ = std::move(result.picture);
     const picture::Frame& first = picture_->frames.front();
     reduced_ = first.width < picture_->width || first.height < picture_->height;
+    fitted_ = options.fitWidth > 0 && picture_->frames.size() == 1;
 }
 
 void PicBoxWidget::discardPicture()
@@ -269,6 +276,7 @@ void PicBoxWidget::discardPicture()
     cachedFrame_ = -1;
     picture_.reset();
     reduced_ = false;
+    fitted_ = false;
     frame_ = 0;
 }
 
@@ -335,12 +343,15 @@ void PicBoxWidget::paintClient(QPainter& painter)
         return;
     const QSize size(d.width, d.height);
 
-    // A JPEG decoded reduced for a smaller destination than this one (the
-    // box grew, or another display mode needs more pixels) is decoded again
-    // from the kept bytes, at what this destination needs.
-    if (reduced_) {
+    // A picture decoded reduced for a smaller destination than this one (the
+    // box grew, or another display mode needs more pixels), or fitted to
+    // another destination or method, is decoded again from the kept bytes,
+    // for this destination.
+    if (reduced_ || fitted_) {
         const picture::Frame& f = picture_->frames.front();
-        if (f.width < size.width() || f.height < size.height()) {
+        const bool again = fitted_ ? QSize(f.width, f.height) != size || !halftone()
+                                   : f.width < size.width() || f.height < size.height();
+        if (again) {
             discardPicture();
             decode(settings_.displayMode == 0 ? QSize() : size.expandedTo(clientSize()));
             if (!picture_)
@@ -361,8 +372,7 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     // The platform's halftone stretch on deep screens, dropping rows and
     // columns on shallow ones; asked each time, as the box may move to
     // another screen.
-    const QScreen* s = screen();
-    const bool halftone = !s || s->depth() > 16;
+    const bool halftone = this->halftone();
     const auto frames = static_cast<qsizetype>(picture_->frames.size());
     const bool keepAll = frames * size.width() * size.height() * 4 <= kScaledCacheBudget;
     if (size != scaledSize_ || halftone != scaledHalftone_ || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
@@ -387,6 +397,12 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     }
     cachedFrame_ = index;
     return slot;
+}
+
+bool PicBoxWidget::halftone() const
+{
+    const QScreen* s = screen();
+    return !s || s->depth() > 16;
 }
 
 // GIF animation. The frames advance on a single-shot timer of the GUI

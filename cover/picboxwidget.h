@@ -50,8 +50,10 @@ public:
 
     // The options a box decodes with when its client area is `client` in
     // display mode `mode`: a JPEG may come out reduced by DCT scaling, but
-    // never below what the picture can be drawn at in that area.
-    static picture::Options decodeOptions(int mode, QSize client, bool allFrames);
+    // never below what the picture can be drawn at in that area; stretched
+    // with the halftone method, a picture of one frame comes out already
+    // fitted to the area.
+    static picture::Options decodeOptions(int mode, QSize client, bool allFrames, bool halftone);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,11 +73,13 @@ private:
     void stopAnimation();
     void nextFrame();
     const QImage& frameImage(int index, QSize size);
+    bool halftone() const;
 
     core::PicBoxSettings settings_;
     Client* client_ = nullptr;
     std::optional<picture::Picture> picture_;
     bool reduced_ = false; // decoded smaller than natural size (JPEG DCT scaling)
+    bool fitted_ = false; // decoded fitted to the destination (see decodeOptions)
 
     // Frames as drawn, at scaledSize_ by the method in scaledHalftone_. All
     // frames are kept when they fit in a budget, else only the one on show.

@@ -13,5 +13,5 @@ picture::Result decodeAny(core::ByteView bytes, const picture::Options& options)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return picture_fuzz::run(data, size, decodeAny);
+    return picture_fuzz::run(data, size, decodeAny, true);
 }

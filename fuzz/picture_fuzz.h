@@ -4,7 +4,8 @@
 // Limits are lowered (16K pixels, 1 MiB of GIF frames, 16 MiB for libjpeg)
 // so that each run stays fast; the checks against them are the same code as
 // with the real limits. The last input byte picks the options: play
-// animation on or off, an icon entry size, and a DCT-scaled JPEG size.
+// animation on or off, an icon entry size, a DCT-scaled JPEG size, and a
+// size to fit one frame to.
 #pragma once
 
 #include "cover/picture/decoders.h"
@@ -30,7 +31,9 @@ inline bool frameIsWhole(const picture::Frame& f)
         && f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
 }
 
-inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
+// wholeDecode: the decoder is picture::decode, which fits one frame of any
+// kind; the others fit only JPEGs (as they decode) and ignore the size.
+inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool wholeDecode = false)
 {
     const core::ByteView bytes(data, size);
     const std::uint8_t knob = size > 0 ? data[size - 1] : 0;
@@ -45,6 +48,10 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
     if (knob & 2) {
         options.minWidth = knob >> 3;
         options.minHeight = knob >> 4;
+    }
+    if ((knob & 0x30) == 0x30) {
+        options.fitWidth = 1 + knob % 23;
+        options.fitHeight = 1 + knob % 19;
     }
     // Stands in for the toolkit's PNG reader: a small frame, or none.
     options.decodePng = [](core::ByteView png) -> std::optional<picture::Frame> {
@@ -64,9 +71,12 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder)
     require(!p.frames.empty());
     require(p.width > 0 && p.height > 0);
     require(static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) <= options.limits.maxPixels);
+    const bool fitted = options.fitWidth > 0 && p.frames.size() == 1 && (wholeDecode || p.kind == picture::Kind::Jpeg);
     for (const picture::Frame& f : p.frames) {
         require(frameIsWhole(f));
-        if (p.kind != picture::Kind::Jpeg) // a JPEG frame may be DCT-scaled
+        if (fitted)
+            require(f.width == options.fitWidth && f.height == options.fitHeight);
+        else if (p.kind != picture::Kind::Jpeg) // a JPEG frame may be DCT-scaled
             require(f.width == p.width && f.height == p.height);
     }
     if (p.kind == picture::Kind::Gif) {

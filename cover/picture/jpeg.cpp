@@ -8,11 +8,14 @@
 // Four-component files (CMYK, or YCCK that the library turns into CMYK) are
 // converted to RGB; files written by the usual tools store the inks inverted,
 // which an Adobe marker tells.
+#include "cover/picture/area_scaler.h"
 #include "cover/picture/decoders.h"
 
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <optional>
+#include <vector>
 #include <cstdio>
 
 extern "C" {
@@ -195,13 +198,17 @@ public:
         if (direct_ ? components != 4 : components != 1 && components != 3 && components != 4)
             return failure(Error::Unsupported);
 
-        frame_.width = static_cast<int>(cinfo_.output_width);
-        frame_.height = static_cast<int>(cinfo_.output_height);
-        frame_.pixels.resize(static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height));
-        if (direct_)
-            readDirect();
-        else
-            readConverted(components);
+        if (options_.fitWidth > 0 && options_.fitHeight > 0) {
+            readFitted(components);
+        } else {
+            frame_.width = static_cast<int>(cinfo_.output_width);
+            frame_.height = static_cast<int>(cinfo_.output_height);
+            frame_.pixels.resize(static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height));
+            if (direct_)
+                readDirect();
+            else
+                readConverted(components);
+        }
         // No jpeg_finish_decompress: whatever follows the last row (or its
         // absence, in a file cut short) changes nothing that is shown.
 
@@ -232,13 +239,14 @@ private:
         }
     }
 
-    // Colour files: where the library can write 0xAARRGGBB pixels itself (the
-    // same colour conversion, packed differently), its rows go straight into
-    // the frame, with no row buffer and no pass over the pixels of ours.
+    // Colour and grey files: where the library can write 0xAARRGGBB pixels
+    // itself (the same colour conversion, packed differently; grey copied into
+    // red, green and blue), its rows go straight into the frame, with no row
+    // buffer and no pass over the pixels of ours.
     void chooseOutput()
     {
 #if defined(JCS_EXTENSIONS)
-        if (cinfo_.out_color_space == JCS_RGB) {
+        if (cinfo_.out_color_space == JCS_RGB || cinfo_.out_color_space == JCS_GRAYSCALE) {
             cinfo_.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
             direct_ = true;
         }
@@ -273,6 +281,36 @@ private:
         }
     }
 
+    // Each group of rows the library makes goes through the area scaler
+    // while it is still in the cache; only the fitted frame is kept.
+    void readFitted(int components)
+    {
+        const JDIMENSION width = cinfo_.output_width;
+        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height), options_.fitWidth,
+                        options_.fitHeight);
+        rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
+        JSAMPARRAY converted = direct_ ? nullptr
+                                       : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                                                     width * static_cast<JDIMENSION>(components), 1);
+        const bool inverted = cinfo_.saw_Adobe_marker;
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            JDIMENSION n = 0;
+            if (direct_) {
+                JSAMPROW rows[kRowsPerCall];
+                for (JDIMENSION k = 0; k < kRowsPerCall; ++k)
+                    rows[k] = reinterpret_cast<JSAMPROW>(rows_.data() + static_cast<std::size_t>(k) * width);
+                n = jpeg_read_scanlines(&cinfo_, rows, kRowsPerCall);
+            } else if ((n = jpeg_read_scanlines(&cinfo_, converted, 1)) == 1) {
+                convertRow(converted[0], components, inverted, static_cast<int>(width), rows_.data());
+            }
+            if (n == 0)
+                break;
+            for (JDIMENSION k = 0; k < n; ++k)
+                scaler_->push(rows_.data() + static_cast<std::size_t>(k) * width);
+        }
+        frame_ = scaler_->take();
+    }
+
     // The library hands out up to its own row group per call (4 rows at most
     // in its usual configurations); asking for more is harmless.
     static constexpr JDIMENSION kRowsPerCall = 16;
@@ -285,6 +323,10 @@ private:
     Frame frame_;
     bool created_ = false;
     bool direct_ = false;
+    // Made before the library's fatal exit can jump (they live in the
+    // object, not in the frame that setjmp guards).
+    std::optional<AreaScaler> scaler_;
+    std::vector<std::uint32_t> rows_;
 };
 
 } // namespace

@@ -58,26 +58,45 @@ const char* toString(Error error)
     return "?";
 }
 
+namespace {
+
+Result decodeKind(core::ByteView bytes, const Options& options)
+{
+    switch (recognise(bytes)) {
+    case Kind::None: return detail::failure(Error::Unrecognised);
+    case Kind::Bmp: return detail::decodeBmp(bytes, options);
+    case Kind::Jpeg: return detail::decodeJpeg(bytes, options);
+    case Kind::Icon:
+    case Kind::Cursor: return detail::decodeIcon(bytes, options);
+    case Kind::Gif: return detail::decodeGif(bytes, options);
+    case Kind::Pcx256:
+    case Kind::PcxMono: return detail::decodePcx(bytes, options);
+    }
+    return detail::failure(Error::Unrecognised);
+}
+
+} // namespace
+
 Result decode(core::ByteView bytes, const Options& options)
 {
     try {
-        switch (recognise(bytes)) {
-        case Kind::None: return detail::failure(Error::Unrecognised);
-        case Kind::Bmp: return detail::decodeBmp(bytes, options);
-        case Kind::Jpeg: return detail::decodeJpeg(bytes, options);
-        case Kind::Icon:
-        case Kind::Cursor: return detail::decodeIcon(bytes, options);
-        case Kind::Gif: return detail::decodeGif(bytes, options);
-        case Kind::Pcx256:
-        case Kind::PcxMono: return detail::decodePcx(bytes, options);
+        if ((options.fitWidth > 0 || options.fitHeight > 0)
+            && detail::checkSize(options.fitWidth, options.fitHeight, options.limits) != Error::None)
+            return detail::failure(Error::TooLarge);
+        Result result = decodeKind(bytes, options);
+        // The JPEG decoder fits as it goes; the others' one frame is fitted here.
+        if (result.picture && options.fitWidth > 0 && options.fitHeight > 0 && result.picture->frames.size() == 1) {
+            Frame& frame = result.picture->frames.front();
+            if (frame.width != options.fitWidth || frame.height != options.fitHeight)
+                frame = scaleArea(frame, options.fitWidth, options.fitHeight);
         }
+        return result;
     } catch (const std::bad_alloc&) {
         // A memory request that fails is no picture, like any other failure.
         return detail::failure(Error::TooLarge);
     } catch (const std::length_error&) {
         return detail::failure(Error::TooLarge);
     }
-    return detail::failure(Error::Unrecognised);
 }
 
 namespace detail {

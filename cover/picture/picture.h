@@ -90,6 +90,12 @@ struct Options {
     // at least this size; 0 means full size. Picture::width/height stay natural.
     int minWidth = 0;
     int minHeight = 0;
+    // Both above 0: a picture of one frame comes out area-averaged (as
+    // scaleArea) to exactly this size, for a destination that size. A JPEG
+    // is scaled row by row as it is decoded, without a frame of its own size.
+    // Pictures of several frames (animated GIFs) keep their size.
+    int fitWidth = 0;
+    int fitHeight = 0;
     // Decodes a PNG-compressed icon entry; supplied by the toolkit side. Without
     // it, or when it returns nothing, such an entry fails as Unsupported.
     std::function<std::optional<Frame>(core::ByteView png)> decodePng;

@@ -14,13 +14,22 @@
 // channels in one vector. The result is within half a level of the exact
 // mean plus a few 1/64ths. Pictures with transparent pixels are averaged
 // premultiplied, so a transparent pixel's colour adds nothing.
-#include "cover/picture/picture.h"
+//
+// The source is taken a row at a time, top first (AreaScaler), so that a
+// decoder can hand over each row as it makes it, while it is still in the
+// cache, and never hold the whole picture at its own size.
+#include "cover/picture/area_scaler.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace picture {
 namespace {
@@ -34,8 +43,6 @@ constexpr int kMidShift = kWeightBits - 6;
 constexpr int kOutShift = kWeightBits + 6;
 // Where the alpha byte of a 0xAARRGGBB pixel lies in memory.
 constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
-// Where the low byte of a 32-bit lane lies in memory.
-constexpr int kLowByte = std::endian::native == std::endian::little ? 0 : 3;
 
 struct Taps {
     std::vector<int> start; // first source pixel of each destination pixel
@@ -115,35 +122,6 @@ inline __attribute__((always_inline)) std::uint32_t allBits(const std::uint32_t*
     return bits;
 }
 
-// Source rows as bytes, premultiplied where a row has transparent pixels.
-class SourceRows {
-public:
-    explicit SourceRows(const Frame& src)
-        : src_(src), opaque_(static_cast<std::size_t>(src.height), kUnknown), scratch_(static_cast<std::size_t>(src.width))
-    {
-    }
-
-    // Sets `mixed` when the row has transparent pixels (and so comes premultiplied).
-    const std::uint8_t* row(int y, bool& mixed)
-    {
-        const std::uint32_t* in = src_.pixels.data() + static_cast<std::size_t>(y) * src_.width;
-        auto& state = opaque_[static_cast<std::size_t>(y)];
-        if (state == kUnknown)
-            state = (allBits(in, src_.width) >> 24) == 0xFF ? kOpaque : kMixed;
-        if (state == kOpaque)
-            return reinterpret_cast<const std::uint8_t*>(in);
-        mixed = true;
-        std::transform(in, in + src_.width, scratch_.begin(), premultiply);
-        return reinterpret_cast<const std::uint8_t*>(scratch_.data());
-    }
-
-private:
-    enum : std::uint8_t { kUnknown, kOpaque, kMixed };
-    const Frame& src_;
-    std::vector<std::uint8_t> opaque_;
-    std::vector<std::uint32_t> scratch_;
-};
-
 // acc[i] = weight * bytes[i] and acc[i] += weight * bytes[i]: at most
 // 2^14 * 255 in all, as the weights of one destination row sum to 2^14.
 inline __attribute__((always_inline)) void weigh(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
@@ -158,43 +136,67 @@ inline __attribute__((always_inline)) void accumulate(std::uint32_t* __restrict 
         acc[i] += weight * bytes[i];
 }
 
-inline __attribute__((always_inline)) void narrow(std::uint32_t* acc, std::size_t n)
+// The column sums narrowed to 8.6: at most 255 * 64, so 16 bits hold them
+// and the step across can multiply them in 16-bit lanes.
+inline __attribute__((always_inline)) void narrow(const std::uint32_t* __restrict acc, std::uint16_t* __restrict column,
+                                                  std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
-        acc[i] = (acc[i] + (1u << (kMidShift - 1))) >> kMidShift;
+        column[i] = static_cast<std::uint16_t>((acc[i] + (1u << (kMidShift - 1))) >> kMidShift);
 }
 
 // The four channels of one pixel in one vector register.
 typedef std::uint32_t Lanes __attribute__((vector_size(16)));
 typedef std::uint8_t LaneBytes __attribute__((vector_size(16)));
 
-inline __attribute__((always_inline)) Lanes lanesAt(const std::uint32_t* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 constexpr Lanes kHalf = {1u << (kOutShift - 1), 1u << (kOutShift - 1), 1u << (kOutShift - 1), 1u << (kOutShift - 1)};
 
-// One destination pixel across: K columns of the row averaged down (K known
-// at compile time, or `taps` when K is 0), still in 8.20 fixed point.
-template <int K>
-inline __attribute__((always_inline)) Lanes sumAcross(const std::uint32_t* c, const std::uint32_t* w, int taps)
+// One destination pixel across: `taps` columns of the row averaged down,
+// summed in 8.20 fixed point (rounding half added).
+inline __attribute__((always_inline)) Lanes sumAcross(const std::uint16_t* c, const std::uint32_t* w, int taps)
 {
     Lanes v = kHalf;
-    const int n = K > 0 ? K : taps;
-    for (int k = 0; k < n; ++k, c += 4)
-        v += w[k] * lanesAt(c);
+    for (int k = 0; k < taps; ++k, c += 4)
+        v += w[k] * Lanes{c[0], c[1], c[2], c[3]};
     return v;
 }
 
-template <int K>
-inline __attribute__((always_inline)) void opaqueAcross(const std::uint32_t* column, const Taps& t,
-                                                        const std::uint32_t* grid, std::uint8_t* dst, int width)
+// Opaque rows. Two neighbouring columns are multiplied by their two weights
+// and added in one instruction, 16 bits by 16 into 32 (SSE2 has it, so every
+// x86-64 does): a destination pixel over three source columns takes two.
+#if defined(__SSE2__)
+template <int P>
+inline __attribute__((always_inline)) void opaqueAcross(const std::uint16_t* column, const Taps& t,
+                                                        const std::uint32_t* pairs, int pairCount, std::uint8_t* dst,
+                                                        int width)
+{
+    const __m128i half = _mm_set1_epi32(1 << (kOutShift - 1));
+    const int n = P > 0 ? P : pairCount;
+    for (int x = 0; x < width; ++x, dst += 4, pairs += pairCount) {
+        const std::uint16_t* c = column + static_cast<std::size_t>(t.start[x]) * 4;
+        __m128i v = half;
+        for (int p = 0; p < n; ++p, c += 8) {
+            // Columns k and k + 1, channel by channel: (k.0, k+1.0, k.1, ...).
+            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+            const __m128i paired = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            v = _mm_add_epi32(v, _mm_madd_epi16(paired, _mm_set1_epi32(static_cast<int>(pairs[p]))));
+        }
+        v = _mm_srli_epi32(v, kOutShift);
+        v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+        const int bytes = _mm_cvtsi128_si32(v);
+        std::memcpy(dst, &bytes, 4);
+    }
+}
+#else
+// Where the low byte of a 32-bit lane lies in memory.
+constexpr int kLowByte = std::endian::native == std::endian::little ? 0 : 3;
+
+template <int P>
+inline __attribute__((always_inline)) void opaqueAcross(const std::uint16_t* column, const Taps& t,
+                                                        const std::uint32_t* grid, int, std::uint8_t* dst, int width)
 {
     for (int x = 0; x < width; ++x, dst += 4, grid += t.most) {
-        const Lanes v = sumAcross<K>(column + static_cast<std::size_t>(t.start[x]) * 4, grid, t.most) >> kOutShift;
+        const Lanes v = sumAcross(column + static_cast<std::size_t>(t.start[x]) * 4, grid, t.most) >> kOutShift;
         // Each lane is at most 255 now: its low byte is the channel.
         LaneBytes bytes;
         std::memcpy(&bytes, &v, sizeof bytes);
@@ -203,6 +205,7 @@ inline __attribute__((always_inline)) void opaqueAcross(const std::uint32_t* col
         std::memcpy(dst, &low, 4);
     }
 }
+#endif
 
 inline __attribute__((always_inline)) std::uint8_t unpremultiplied(std::uint32_t c, std::uint32_t a)
 {
@@ -213,65 +216,157 @@ inline __attribute__((always_inline)) std::uint8_t unpremultiplied(std::uint32_t
     return static_cast<std::uint8_t>(std::min<std::uint64_t>(v, 255));
 }
 
-// The two steps for every destination row. The loops are plain C++; on
-// x86-64 a second copy is compiled for AVX2 and chosen at load time where the
-// processor has it, as the baseline instruction set lacks a 32-bit vector
-// multiply and does the column sums at a quarter of the speed.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void areaRows(const Frame& src, Frame& out, const Taps& down, const Taps& across)
-{
-    SourceRows rows(src);
-    const std::size_t rowBytes = static_cast<std::size_t>(src.width) * 4;
-    // One row averaged down, 8.6 per byte; padded so that every destination
-    // pixel may read `most` columns (the padding has weight 0).
-    std::vector<std::uint32_t> column(rowBytes + static_cast<std::size_t>(across.most) * 4, 0u);
-    const std::vector<std::uint32_t> grid = across.grid();
-    for (int y = 0; y < out.height; ++y) {
-        const std::uint32_t* w = down.weights.data() + down.offset[y];
-        bool mixed = false;
-        weigh(column.data(), rows.row(down.start[y], mixed), w[0], rowBytes);
-        for (int k = 1; k < down.count[y]; ++k)
-            accumulate(column.data(), rows.row(down.start[y] + k, mixed), w[k], rowBytes);
-        narrow(column.data(), rowBytes);
+// The weights across, laid out for the loops above: `grid` has `most` per
+// destination pixel, zero beyond each one's count (loops of one fixed
+// length, no unpredictable branch); `pairs` has them two by two in the low
+// and high 16 bits of one word, `pairCount` words per destination pixel.
+struct AcrossWeights {
+    std::vector<std::uint32_t> grid;
+    std::vector<std::uint32_t> pairs;
+    int pairCount = 0;
 
-        auto* dst = reinterpret_cast<std::uint8_t*>(out.pixels.data() + static_cast<std::size_t>(y) * out.width);
-        if (!mixed) {
-            switch (across.most) {
-            case 1: opaqueAcross<1>(column.data(), across, grid.data(), dst, out.width); break;
-            case 2: opaqueAcross<2>(column.data(), across, grid.data(), dst, out.width); break;
-            case 3: opaqueAcross<3>(column.data(), across, grid.data(), dst, out.width); break;
-            case 4: opaqueAcross<4>(column.data(), across, grid.data(), dst, out.width); break;
-            default: opaqueAcross<0>(column.data(), across, grid.data(), dst, out.width); break;
-            }
-            continue;
+    explicit AcrossWeights(const Taps& t) : grid(t.grid()), pairCount((t.most + 1) / 2)
+    {
+        pairs.assign(t.start.size() * static_cast<std::size_t>(pairCount), 0u);
+        for (std::size_t j = 0; j < t.start.size(); ++j)
+            for (int k = 0; k < t.most; ++k)
+                pairs[j * pairCount + k / 2] |= grid[j * t.most + k] << (k % 2 ? 16 : 0);
+    }
+    // Columns a destination pixel may read beyond its first: the padding
+    // after the last column, which has weight 0.
+    int reach() const { return 2 * pairCount; }
+};
+
+// The loops below are plain C++; on x86-64 a second copy is compiled for
+// AVX2 and chosen at load time where the processor has it, as the baseline
+// instruction set lacks a 32-bit vector multiply and does the column sums at
+// a quarter of the speed.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PICTURE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PICTURE_VECTOR_CLONES
+#endif
+
+// One source row into a destination row's column sums: the first row of its
+// footprint starts them, the others add to them.
+PICTURE_VECTOR_CLONES
+void addRow(std::uint32_t* acc, const std::uint8_t* bytes, std::uint32_t weight, std::size_t n, bool first)
+{
+    if (first)
+        weigh(acc, bytes, weight, n);
+    else
+        accumulate(acc, bytes, weight, n);
+}
+
+// A destination row from its column sums: narrowed, then across.
+PICTURE_VECTOR_CLONES
+void finishRow(const std::uint32_t* sums, std::uint16_t* column, std::size_t rowBytes, const Taps& across,
+               const AcrossWeights& weights, std::uint8_t* dst, int width, bool mixed)
+{
+    narrow(sums, column, rowBytes);
+    if (!mixed) {
+#if defined(__SSE2__)
+        const std::uint32_t* w = weights.pairs.data();
+        const int n = weights.pairCount;
+#else
+        const std::uint32_t* w = weights.grid.data();
+        const int n = across.most;
+#endif
+        switch (weights.pairCount) {
+        case 1: opaqueAcross<1>(column, across, w, n, dst, width); break;
+        case 2: opaqueAcross<2>(column, across, w, n, dst, width); break;
+        default: opaqueAcross<0>(column, across, w, n, dst, width); break;
         }
-        // Back from premultiplied: colour over the averaged alpha.
-        for (int x = 0; x < out.width; ++x, dst += 4) {
-            const Lanes v = sumAcross<0>(column.data() + static_cast<std::size_t>(across.start[x]) * 4,
-                                         grid.data() + static_cast<std::size_t>(x) * across.most, across.most)
-                - kHalf;
-            const std::uint32_t a = v[kAlphaByte];
-            for (int b = 0; b < 4; ++b)
-                dst[b] = b == kAlphaByte ? static_cast<std::uint8_t>((a + kHalf[0]) >> kOutShift)
-                                         : unpremultiplied(v[b], a);
-        }
+        return;
+    }
+    // Back from premultiplied: colour over the averaged alpha.
+    for (int x = 0; x < width; ++x, dst += 4) {
+        const Lanes v = sumAcross(column + static_cast<std::size_t>(across.start[x]) * 4,
+                                  weights.grid.data() + static_cast<std::size_t>(x) * across.most, across.most)
+            - kHalf;
+        const std::uint32_t a = v[kAlphaByte];
+        for (int b = 0; b < 4; ++b)
+            dst[b] = b == kAlphaByte ? static_cast<std::uint8_t>((a + kHalf[0]) >> kOutShift) : unpremultiplied(v[b], a);
     }
 }
 
 } // namespace
 
+struct AreaScaler::Plan {
+    Taps down, across;
+    AcrossWeights weights;
+    std::vector<std::uint16_t> column; // the row being finished, narrowed, padded
+
+    Plan(int sourceWidth, int sourceHeight, int width, int height)
+        : down(makeTaps(sourceHeight, height)), across(makeTaps(sourceWidth, width)), weights(across),
+          column((static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(weights.reach())) * 4, 0)
+    {
+    }
+};
+
+AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height)
+    : sourceWidth_(std::max(0, sourceWidth)), sourceHeight_(std::max(0, sourceHeight))
+{
+    out_.width = std::max(0, width);
+    out_.height = std::max(0, height);
+    out_.pixels.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height), 0u);
+    if (out_.pixels.empty() || sourceWidth_ == 0 || sourceHeight_ == 0)
+        return;
+    plan_ = std::make_unique<Plan>(sourceWidth_, sourceHeight_, out_.width, out_.height);
+    for (auto& sums : sums_)
+        sums.assign(static_cast<std::size_t>(sourceWidth_) * 4, 0u);
+    scratch_.resize(static_cast<std::size_t>(sourceWidth_));
+}
+
+AreaScaler::~AreaScaler() = default;
+
+void AreaScaler::push(const std::uint32_t* row)
+{
+    if (!plan_ || rowsIn_ >= sourceHeight_)
+        return;
+    const int i = rowsIn_++;
+    // A row with transparent pixels comes premultiplied.
+    const bool opaque = (allBits(row, sourceWidth_) >> 24) == 0xFF;
+    if (!opaque)
+        std::transform(row, row + sourceWidth_, scratch_.begin(), premultiply);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(opaque ? row : scratch_.data());
+    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth_) * 4;
+
+    // The destination rows whose footprint holds row i: at most the one
+    // carried over from earlier rows and those that start here. Rows y and
+    // y + 1 take turns with the two sets of sums.
+    const Taps& down = plan_->down;
+    for (int y = nextRow_; y < out_.height && down.start[y] <= i; ++y) {
+        const int k = i - down.start[y];
+        const std::size_t slot = static_cast<std::size_t>(y) & 1;
+        mixed_[slot] = (k == 0 ? false : mixed_[slot]) || !opaque;
+        addRow(sums_[slot].data(), bytes, down.weights[static_cast<std::size_t>(down.offset[y] + k)], rowBytes, k == 0);
+        if (k + 1 < down.count[y])
+            break; // it goes on below: no later row starts here
+        auto* dst = reinterpret_cast<std::uint8_t*>(out_.pixels.data() + static_cast<std::size_t>(y) * out_.width);
+        finishRow(sums_[slot].data(), plan_->column.data(), rowBytes, plan_->across, plan_->weights, dst, out_.width,
+                  mixed_[slot]);
+        nextRow_ = y + 1;
+    }
+}
+
+Frame AreaScaler::take()
+{
+    plan_.reset();
+    return std::move(out_);
+}
+
 Frame scaleArea(const Frame& src, int width, int height)
 {
-    Frame out = sized(src, width, height);
-    if (out.pixels.empty() || !usable(src))
-        return out;
-    if (src.width == out.width && src.height == out.height) {
-        out.pixels = src.pixels;
-        return out;
-    }
-    areaRows(src, out, makeTaps(src.height, out.height), makeTaps(src.width, out.width));
+    if (!usable(src))
+        return sized(src, width, height);
+    if (src.width == width && src.height == height)
+        return src;
+    AreaScaler scaler(src.width, src.height, width, height);
+    for (int y = 0; y < src.height; ++y)
+        scaler.push(src.pixels.data() + static_cast<std::size_t>(y) * src.width);
+    Frame out = scaler.take();
+    out.delayMs = src.delayMs;
     return out;
 }
 

@@ -205,3 +205,66 @@ TEST(PictureJpeg, RefusesWithANamedError)
                                    << picture::toString(c.want);
     }
 }
+
+// Fitting while decoding gives what scaling the decoded picture afterwards
+// gives, to the bit, for colour and grey files, larger and smaller; with a
+// DCT-reduced decode underneath it stays within a few levels.
+TEST(PictureJpeg, FitsToASizeAsItDecodes)
+{
+    for (const int components : {3, 1}) {
+        JpegSpec s;
+        s.width = 61;
+        s.height = 47;
+        s.components = components;
+        s.space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+        s.sample = [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50) % 256; };
+        const Bytes b = makeJpeg(s);
+        const auto full = picture::decode(b);
+        ASSERT_TRUE(full.picture);
+        for (const auto& [w, h] : {std::pair{20, 15}, std::pair{61, 10}, std::pair{90, 70}, std::pair{1, 1}}) {
+            picture::Options o;
+            o.fitWidth = w;
+            o.fitHeight = h;
+            const auto fitted = picture::decode(b, o);
+            ASSERT_TRUE(fitted.picture);
+            EXPECT_EQ(fitted.picture->width, 61); // the natural size stays
+            EXPECT_EQ(pixels(fitted.picture->frames.front()),
+                      pixels(picture::scaleArea(full.picture->frames.front(), w, h)))
+                << components << " components, " << w << "x" << h;
+        }
+    }
+
+    JpegSpec big;
+    big.width = 256;
+    big.height = 192;
+    big.sample = [](int x, int y, int c) { return c == 0 ? x : c == 1 ? y : 100; };
+    const Bytes b = makeJpeg(big);
+    picture::Options o;
+    o.minWidth = o.fitWidth = 60;
+    o.minHeight = o.fitHeight = 40;
+    const auto fitted = picture::decode(b, o); // from a 1/4 decode (64x48)
+    const auto full = picture::decode(b);
+    ASSERT_TRUE(fitted.picture && full.picture);
+    const auto want = pixels(picture::scaleArea(full.picture->frames.front(), 60, 40));
+    const auto have = pixels(fitted.picture->frames.front());
+    ASSERT_EQ(have.size(), want.size());
+    for (std::size_t i = 0; i < have.size(); ++i)
+        EXPECT_TRUE(near(have[i], want[i], 6)) << i;
+}
+
+TEST(PictureDecode, FitsOneFrameOfAnyKindAndRefusesAnAbsurdSize)
+{
+    Dib d;
+    d.width = 4;
+    d.height = 2;
+    d.pixels = packRows(4, 2, 24, false, [](int x, int) { return x < 2 ? 0xFF0000u : 0x0000FFu; });
+    const Bytes bmp = bmpFile(d);
+    picture::Options o;
+    o.fitWidth = 2;
+    o.fitHeight = 1;
+    const auto r = picture::decode(bmp, o);
+    ASSERT_TRUE(r.picture);
+    EXPECT_EQ(pixels(r.picture->frames.front()), (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF0000FFu}));
+    o.fitWidth = 70000;
+    EXPECT_EQ(picture::decode(bmp, o).error, Error::TooLarge);
+}

@@ -440,8 +440,10 @@ TEST(PicBoxPaint, NaturalAndStretchedModes)
 }
 
 // A JPEG shown much smaller than it is comes out of the decoder reduced,
-// no smaller than the destination; a display mode that needs more pixels
-// decodes it again at full size. Its natural size is the file's all along.
+// no smaller than the destination (stretched, fitted to it as it is
+// decoded); a display mode that needs more pixels decodes it again at full
+// size, and one that needs fewer at a reduced size again. Its natural size
+// is the file's all along.
 TEST(PicBoxPaint, LargeJpegDecodedReducedThenFullWhenNeeded)
 {
     QImage picture = solid(2000, 1600, QColor(30, 60, 200));
@@ -449,19 +451,26 @@ TEST(PicBoxPaint, LargeJpegDecodedReducedThenFullWhenNeeded)
     Box b = makeBox({200, 160}, withBackground(kMagentaRef, 1));
     ASSERT_TRUE(b.box);
     b.box->set(kPicture, encode(picture, "JPG", 90));
-    EXPECT_EQ(b.box->decodedSize(), QSize(250, 200));
+    EXPECT_EQ(b.box->decodedSize(), QSize(200, 160));
     QImage shown = grab(b.box);
     EXPECT_PIXEL(shown, 50, 80, QColor(30, 60, 200));
     EXPECT_PIXEL(shown, 150, 80, QColor(230, 180, 30));
 
+    // A larger box: fitted again, to the new size.
+    b.box->resize(300, 240);
+    shown = grab(b.box);
+    EXPECT_EQ(b.box->decodedSize(), QSize(300, 240));
+    EXPECT_PIXEL(shown, 75, 120, QColor(30, 60, 200));
+    EXPECT_PIXEL(shown, 225, 120, QColor(230, 180, 30));
+
     b.box->set(kMode, std::int32_t{0});
     shown = grab(b.box);
     EXPECT_EQ(b.box->decodedSize(), QSize(2000, 1600));
-    EXPECT_PIXEL(shown, 199, 159, QColor(30, 60, 200));
+    EXPECT_PIXEL(shown, 299, 239, QColor(30, 60, 200));
 
     b.box->set(kMode, std::int32_t{2});
     shown = grab(b.box);
-    EXPECT_EQ(extentOtherThan(shown, kMagenta), QRect(0, 0, 200, 160));
+    EXPECT_EQ(extentOtherThan(shown, kMagenta), QRect(0, 0, 300, 240));
 }
 
 // ---- what does not decode -----------------------------------------------------

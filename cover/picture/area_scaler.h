@@ -1,0 +1,44 @@
+// The area-averaging resample of scaleArea, fed one source row at a time,
+// top row first, so that a decoder can scale while it decodes and never hold
+// the picture at its full size.
+#pragma once
+
+#include "cover/picture/picture.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace picture {
+
+class AreaScaler {
+public:
+    // A source of sourceWidth x sourceHeight onto width x height. Sizes
+    // below 1 give an empty frame and every row is ignored.
+    AreaScaler(int sourceWidth, int sourceHeight, int width, int height);
+    ~AreaScaler();
+    AreaScaler(const AreaScaler&) = delete;
+    AreaScaler& operator=(const AreaScaler&) = delete;
+
+    // The next source row: sourceWidth 0xAARRGGBB pixels. Rows beyond
+    // sourceHeight are ignored.
+    void push(const std::uint32_t* row);
+
+    // The result, width x height. Destination rows whose source rows never
+    // came stay transparent black.
+    Frame take();
+
+private:
+    struct Plan;
+    int sourceWidth_ = 0, sourceHeight_ = 0;
+    int rowsIn_ = 0; // source rows pushed
+    int nextRow_ = 0; // the first destination row not yet made
+    std::unique_ptr<Plan> plan_;
+    std::array<std::vector<std::uint32_t>, 2> sums_; // column sums, 8.6, of rows y and y + 1
+    std::array<bool, 2> mixed_{}; // those rows have had transparent pixels
+    std::vector<std::uint32_t> scratch_; // a premultiplied source row
+    Frame out_;
+};
+
+} // namespace picture
