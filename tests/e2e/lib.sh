@@ -8,9 +8,15 @@ E2E_TMP=$(mktemp -d)
 XVFB_PID=""
 APP_PID=""
 
+# The X server is waited for until it has gone: a server still shutting down
+# holds its display's sockets, and the next test's server, given the same
+# display number, would be reachable by one client and not by the next.
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -26,11 +32,14 @@ fail() {
 
 # start_x [WIDTHxHEIGHT]: a private Xvfb on a display number the server
 # picks itself (-displayfd), so tests and other X servers never race for one.
+# -noreset: an X server otherwise resets when its last client goes, and a
+# client that connects during the reset (the program, right after the
+# readiness check below disconnected) is refused.
 start_x() {
     local size=${1:-1280x1024}
     local numfile="$E2E_TMP/display"
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numfile" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 100); do
         if [ -s "$numfile" ]; then
