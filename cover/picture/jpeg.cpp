@@ -198,7 +198,7 @@ public:
         if (direct_ ? components != 4 : components != 1 && components != 3 && components != 4)
             return failure(Error::Unsupported);
 
-        if (options_.fitWidth > 0 && options_.fitHeight > 0) {
+        if (fitting()) {
             readFitted(components);
         } else {
             frame_.width = static_cast<int>(cinfo_.output_width);
@@ -246,7 +246,9 @@ private:
     void chooseOutput()
     {
 #if defined(JCS_EXTENSIONS)
-        if (cinfo_.out_color_space == JCS_RGB || cinfo_.out_color_space == JCS_GRAYSCALE) {
+        // Grey pictures being fitted stay grey: the scaler takes their bytes.
+        const bool greyFit = cinfo_.out_color_space == JCS_GRAYSCALE && fitting();
+        if (cinfo_.out_color_space == JCS_RGB || (cinfo_.out_color_space == JCS_GRAYSCALE && !greyFit)) {
             cinfo_.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
             direct_ = true;
         }
@@ -283,30 +285,41 @@ private:
 
     // Each group of rows the library makes goes through the area scaler
     // while it is still in the cache; only the fitted frame is kept.
+    bool fitting() const { return options_.fitWidth > 0 && options_.fitHeight > 0; }
+
     void readFitted(int components)
     {
         const JDIMENSION width = cinfo_.output_width;
+        const bool grey = !direct_ && components == 1;
         scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height), options_.fitWidth,
-                        options_.fitHeight);
+                        options_.fitHeight, grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
+        // Room for kRowsPerCall rows of 0xAARRGGBB pixels (or of grey bytes).
         rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
-        JSAMPARRAY converted = direct_ ? nullptr
-                                       : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
-                                                                     width * static_cast<JDIMENSION>(components), 1);
+        JSAMPARRAY converted = direct_ || grey
+            ? nullptr
+            : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                          width * static_cast<JDIMENSION>(components), 1);
         const bool inverted = cinfo_.saw_Adobe_marker;
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * (grey ? 1 : 4);
+        auto* buffer = reinterpret_cast<JSAMPLE*>(rows_.data());
         while (cinfo_.output_scanline < cinfo_.output_height) {
             JDIMENSION n = 0;
-            if (direct_) {
+            if (direct_ || grey) {
                 JSAMPROW rows[kRowsPerCall];
                 for (JDIMENSION k = 0; k < kRowsPerCall; ++k)
-                    rows[k] = reinterpret_cast<JSAMPROW>(rows_.data() + static_cast<std::size_t>(k) * width);
+                    rows[k] = buffer + k * rowBytes;
                 n = jpeg_read_scanlines(&cinfo_, rows, kRowsPerCall);
             } else if ((n = jpeg_read_scanlines(&cinfo_, converted, 1)) == 1) {
                 convertRow(converted[0], components, inverted, static_cast<int>(width), rows_.data());
             }
             if (n == 0)
                 break;
-            for (JDIMENSION k = 0; k < n; ++k)
-                scaler_->push(rows_.data() + static_cast<std::size_t>(k) * width);
+            for (JDIMENSION k = 0; k < n; ++k) {
+                if (grey)
+                    scaler_->pushGrey(buffer + k * rowBytes);
+                else
+                    scaler_->push(rows_.data() + static_cast<std::size_t>(k) * width);
+            }
         }
         frame_ = scaler_->take();
     }

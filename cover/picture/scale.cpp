@@ -290,6 +290,23 @@ void finishRow(const std::uint32_t* sums, std::uint16_t* column, std::size_t row
     }
 }
 
+// A grey destination row: one channel across, then copied into red, green
+// and blue.
+PICTURE_VECTOR_CLONES
+void finishGreyRow(const std::uint32_t* sums, std::uint16_t* column, std::size_t rowBytes, const Taps& across,
+                   const AcrossWeights& weights, std::uint32_t* dst, int width)
+{
+    narrow(sums, column, rowBytes);
+    const std::uint32_t* w = weights.grid.data();
+    for (int x = 0; x < width; ++x, w += across.most) {
+        const std::uint16_t* c = column + across.start[x];
+        std::uint32_t v = kHalf[0];
+        for (int k = 0; k < across.most; ++k)
+            v += w[k] * c[k];
+        dst[x] = 0xFF000000u | (v >> kOutShift) * 0x010101u;
+    }
+}
+
 } // namespace
 
 struct AreaScaler::Plan {
@@ -304,8 +321,8 @@ struct AreaScaler::Plan {
     }
 };
 
-AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceWidth_(std::max(0, sourceWidth)), sourceHeight_(std::max(0, sourceHeight))
+AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height, Source source)
+    : sourceWidth_(std::max(0, sourceWidth)), sourceHeight_(std::max(0, sourceHeight)), grey_(source == Source::Grey)
 {
     out_.width = std::max(0, width);
     out_.height = std::max(0, height);
@@ -314,7 +331,7 @@ AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height)
         return;
     plan_ = std::make_unique<Plan>(sourceWidth_, sourceHeight_, out_.width, out_.height);
     for (auto& sums : sums_)
-        sums.assign(static_cast<std::size_t>(sourceWidth_) * 4, 0u);
+        sums.assign(static_cast<std::size_t>(sourceWidth_) * (grey_ ? 1 : 4), 0u);
     scratch_.resize(static_cast<std::size_t>(sourceWidth_));
 }
 
@@ -322,15 +339,26 @@ AreaScaler::~AreaScaler() = default;
 
 void AreaScaler::push(const std::uint32_t* row)
 {
-    if (!plan_ || rowsIn_ >= sourceHeight_)
+    if (!plan_ || grey_ || rowsIn_ >= sourceHeight_)
         return;
-    const int i = rowsIn_++;
     // A row with transparent pixels comes premultiplied.
     const bool opaque = (allBits(row, sourceWidth_) >> 24) == 0xFF;
     if (!opaque)
         std::transform(row, row + sourceWidth_, scratch_.begin(), premultiply);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(opaque ? row : scratch_.data());
-    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth_) * 4;
+    feed(reinterpret_cast<const std::uint8_t*>(opaque ? row : scratch_.data()), opaque);
+}
+
+void AreaScaler::pushGrey(const std::uint8_t* row)
+{
+    if (!plan_ || !grey_ || rowsIn_ >= sourceHeight_)
+        return;
+    feed(row, true);
+}
+
+void AreaScaler::feed(const std::uint8_t* bytes, bool opaque)
+{
+    const int i = rowsIn_++;
+    const std::size_t rowBytes = static_cast<std::size_t>(sourceWidth_) * (grey_ ? 1 : 4);
 
     // The destination rows whose footprint holds row i: at most the one
     // carried over from earlier rows and those that start here. Rows y and
@@ -343,9 +371,13 @@ void AreaScaler::push(const std::uint32_t* row)
         addRow(sums_[slot].data(), bytes, down.weights[static_cast<std::size_t>(down.offset[y] + k)], rowBytes, k == 0);
         if (k + 1 < down.count[y])
             break; // it goes on below: no later row starts here
-        auto* dst = reinterpret_cast<std::uint8_t*>(out_.pixels.data() + static_cast<std::size_t>(y) * out_.width);
-        finishRow(sums_[slot].data(), plan_->column.data(), rowBytes, plan_->across, plan_->weights, dst, out_.width,
-                  mixed_[slot]);
+        std::uint32_t* dst = out_.pixels.data() + static_cast<std::size_t>(y) * out_.width;
+        if (grey_)
+            finishGreyRow(sums_[slot].data(), plan_->column.data(), rowBytes, plan_->across, plan_->weights, dst,
+                          out_.width);
+        else
+            finishRow(sums_[slot].data(), plan_->column.data(), rowBytes, plan_->across, plan_->weights,
+                      reinterpret_cast<std::uint8_t*>(dst), out_.width, mixed_[slot]);
         nextRow_ = y + 1;
     }
 }
