@@ -10,9 +10,9 @@
 // Each destination row is made in two steps, all in integers: first down, the
 // source rows under it are summed byte by byte (a plain loop over bytes that
 // the compiler turns into vector code) and kept with six fractional bits;
-// then across, each destination pixel sums its few columns with all four
-// channels in one vector. The result is within half a level of the exact
-// mean plus a few 1/64ths. Pictures with transparent pixels are averaged
+// then across, each destination pixel sums its few columns, all four
+// channels at once, two columns per multiply. The result is within half a
+// level of the exact mean plus a few 1/64ths. Pictures with transparent pixels are averaged
 // premultiplied, so a transparent pixel's colour adds nothing.
 //
 // The source is taken a row at a time, top first (AreaScaler), so that a
