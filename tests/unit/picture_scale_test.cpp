@@ -1,3 +1,4 @@
+#include "cover/picture/area_scaler.h"
 #include "cover/picture/picture.h"
 #include "picture_test_util.h"
 
@@ -117,4 +118,34 @@ TEST(PictureScale, EmptyAndOddInputsGiveSafeResults)
         const Frame delayed{1, 1, {7}, 120};
         EXPECT_EQ(scale(delayed, 2, 2).delayMs, 120);
     }
+}
+
+TEST(PictureScale, RowByRowAsADecoderFeedsIt)
+{
+    std::mt19937 random(5);
+    const Frame src = randomFrame(40, 30, random);
+    // Fed whole, the scaler is scaleArea; rows after the last are ignored.
+    picture::AreaScaler whole(40, 30, 17, 11);
+    for (int y = 0; y < 30; ++y)
+        whole.push(src.pixels.data() + static_cast<std::size_t>(y) * 40);
+    whole.push(src.pixels.data());
+    EXPECT_EQ(pixels(whole.take()), pixels(picture::scaleArea(src, 17, 11)));
+
+    // A source that ends early (a file cut short) leaves the rows it never
+    // reached transparent black.
+    picture::AreaScaler half(40, 30, 10, 10);
+    for (int y = 0; y < 15; ++y)
+        half.push(src.pixels.data() + static_cast<std::size_t>(y) * 40);
+    const Frame out = half.take();
+    EXPECT_NE(out.pixels[4 * 10], 0u);
+    for (int y = 5; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(out.pixels[static_cast<std::size_t>(y) * 10 + x], 0u) << x << "," << y;
+
+    // Grey rows come out grey in all three channels, opaque.
+    const std::vector<std::uint8_t> grey = {0, 90, 180, 30, 120, 210};
+    picture::AreaScaler g(3, 2, 2, 1, picture::AreaScaler::Source::Grey);
+    g.pushGrey(grey.data());
+    g.pushGrey(grey.data() + 3);
+    EXPECT_EQ(pixels(g.take()), pixels(greyRow({45, 165}))); // (30+60)/2, (150+180)/2
 }
