@@ -1,11 +1,15 @@
 #include "startup.h"
 
+#include "app/identity.h"
 #include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
 #include "platform/fatal.h"
 #include "platform/gbk.h"
+#include "platform/gui_thread.h"
+#include "platform/heap.h"
+#include "platform/paths.h"
 
 #include <QApplication>
 
@@ -39,6 +43,24 @@ int run(std::function<void()> createdHandler)
     if (form->window())
         code = QApplication::exec();
     qApp->removeEventFilter(&rules);
+    return code;
+}
+
+int runProgram(char* programName, std::function<void()> createdHandler, const std::function<void()>& started)
+{
+    platform::prepareHeap();
+    platform::initGuiThread();
+    platform::setCurrentDirectory(platform::runDirectory());
+
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    setUpApplication();
+    if (started)
+        started();
+
+    const int code = run(std::move(createdHandler));
+    platform::endGuiThread();
     return code;
 }
 

@@ -3,37 +3,27 @@
 // "skin_ms <n>" on standard error.
 #include "app/startup.h"
 #include "first_paint.h"
-#include "platform/desktop.h"
-#include "platform/gui_thread.h"
-#include "platform/heap.h"
-#include "platform/paths.h"
 #include "skin/load_skin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
 
 int main(int, char** argv)
 {
-    platform::prepareHeap();
-    platform::initGuiThread();
-    platform::setCurrentDirectory(platform::runDirectory());
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setFont(platform::defaultGuiFont());
-    QuitAfterFirstPaint quit;
-    application.installEventFilter(&quit);
-
+    std::optional<QuitAfterFirstPaint> quit;
     qint64 skinNs = 0;
-    const int code = app::run([&] {
-        QElapsedTimer t;
-        t.start();
-        skin::createdHandler();
-        skinNs = t.nsecsElapsed();
-    });
+    const int code = app::runProgram(
+        argv[0],
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            skin::createdHandler();
+            skinNs = t.nsecsElapsed();
+        },
+        [&] { qApp->installEventFilter(&quit.emplace()); });
     std::fprintf(stderr, "skin_ms %.3f\n", static_cast<double>(skinNs) / 1e6);
-    platform::endGuiThread();
     return code;
 }
