@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "skin/catalogue.h"
+#include "skin/deploy.h"
 #include "skin/load_skin.h"
 
 #include <QApplication>
@@ -24,11 +25,13 @@ constexpr std::uint32_t kBoxes[6] = {cover::entry::EditBox1, cover::entry::EditB
 constexpr int kContent = 8;
 constexpr int kPicture = 10;
 
-// The start skin, bound as the program binds it but never written out: the
-// renderer leaves no file behind but its picture.
+// The start skin, from the engine the renderer carries, as the program binds
+// it but never written out or repaired: the renderer leaves no file behind
+// but its picture.
 void attachStartSkin()
 {
-    skin::detail::loadSkinWith(skin::kStartSkin, [] {}, [] { return skin::engineBinding().entryPoint(); });
+    static skin::EngineBinding binding(skin::enginePlaces(false), skin::engineImage());
+    skin::detail::loadSkinWith(skin::kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
 }
 
 } // namespace
