@@ -135,7 +135,13 @@ TEST_F(EngineDeploy, OnlyAnExactTrustedCopyIsTheEngine)
         {"link to an exact copy", [&](const fs::path& p) { fs::create_symlink(other, p); }, EngineFileState::Differs},
         {"directory", [](const fs::path& p) { fs::create_directory(p); }, EngineFileState::Differs},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Planted by another user (only root can make one here): its owner could
+    // rewrite it after the comparison.
+    if (::geteuid() == 0)
+        all.push_back({"someone else's exact copy", [&](const fs::path& p) { write(p, image); ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); },
+            EngineFileState::Differs});
+    for (const auto& c : all) {
         fs::remove_all(target());
         c.plant(target());
         const EngineFile found = openEngineFile(target(), image);
