@@ -6,7 +6,7 @@
 #     container;
 #  2. a clang tree with AddressSanitizer and UndefinedBehaviorSanitizer for
 #     the Qt-free code: its unit tests, and every fuzz target replaying its
-#     seeds and the picture corpus.
+#     seeds and the picture corpus (tests/data/corpus).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
