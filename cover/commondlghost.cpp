@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -91,15 +93,24 @@ void fitFileDialog(QFileDialog& dialog)
     if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     dialog.resize(size);
-    // The list's details: the name takes what the side bar and the other
-    // columns leave, and the date fits "2024/12/31 23:59" whatever the font.
+    const int em = dialog.fontMetrics().horizontalAdvance(u'0');
+    // The side bar wide enough for its places, the Pictures folder among them.
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        splitter->setSizes({16 * em, size.width() - 16 * em});
+    const QString pictures = platform::picturesFolder();
+    QList<QUrl> places = dialog.sidebarUrls();
+    if (!places.contains(QUrl::fromLocalFile(pictures)))
+        places << QUrl::fromLocalFile(pictures);
+    dialog.setSidebarUrls(places);
+    // The list's details: the name takes what the other columns leave, and
+    // the date fits "2024/12/31 23:59" whatever the font.
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = details->header();
-        const int em = header->fontMetrics().horizontalAdvance(u'0');
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
         header->resizeSection(1, 9 * em);
         header->resizeSection(2, 12 * em);
         header->resizeSection(3, 18 * em);
-        header->resizeSection(0, std::max(24 * em, size.width() - 200 - 39 * em - 40));
     }
 }
 
