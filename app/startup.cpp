@@ -54,7 +54,11 @@ int runProgram(char* programName, std::function<void()> createdHandler, const st
 {
     platform::prepareHeap();
     platform::initGuiThread();
-    platform::setCurrentDirectory(platform::runDirectory());
+    // Without a known run directory the current one stays; the engine
+    // binding then ends start-up with the fatal error, having written and
+    // loaded nothing.
+    if (const auto dir = platform::runDirectory())
+        platform::setCurrentDirectory(*dir);
 
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};

@@ -3,7 +3,7 @@
 #  1. the program's tree (unit, widget and end-to-end tests);
 #  2. a clang tree with AddressSanitizer and UndefinedBehaviorSanitizer for
 #     the Qt-free code: its unit tests, and every fuzz target replaying its
-#     seeds and the shared picture corpus.
+#     seeds and the picture corpus (tests/data/corpus).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
