@@ -31,6 +31,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-utils xauth imagemagick python3
+  chromium
   desktop-file-utils appstream
   file lintian
   locales

@@ -363,7 +363,7 @@ int run(const Settings& settings, int signalFd)
         res.set_header("Cache-Control", "no-cache");
         res.set_header("Content-Security-Policy",
             "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
-            "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
+            "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
         res.set_header("Referrer-Policy", "no-referrer");
         if (matches(req.get_header_value("If-None-Match"), pageTag)) {
             res.status = 304;
