@@ -25,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: covermaker-serve [--listen ADDR:PORT] [--workers N] [--queue N]\n"
+    "Usage: covermaker-serve [--listen ADDR:PORT] [--workers N] [--queue N] [--cache-mib N]\n"
     "\n"
     "Serves covers over HTTP, drawn as covermaker-render draws them:\n"
     "  GET  /                 the web page that makes covers (in Chinese)\n"
@@ -43,6 +43,7 @@ constexpr const char* kUsage =
     "                      core is right; default 1)\n"
     "  --queue N           covers waiting to be drawn in each process before a\n"
     "                      request is refused with 503 (default 32)\n"
+    "  --cache-mib N       MiB of GET covers kept, drawn once (default 64)\n"
     "  -h, --help          show this text\n"
     "      --version       show the version\n"
     "\n"
@@ -190,6 +191,11 @@ int main(int argc, char** argv)
         } else if (a == "--workers") {
             if (!value(v) || !parseNumber(v, 1, 256, workers))
                 return usageError("--workers needs a number from 1 to 256");
+        } else if (a == "--cache-mib") {
+            int mib = 0;
+            if (!value(v) || !parseNumber(v, 0, 65536, mib))
+                return usageError("--cache-mib needs a number from 0 to 65536");
+            settings.cacheBytes = static_cast<std::size_t>(mib) * 1024 * 1024;
         } else if (a == "--queue") {
             if (!value(v) || !parseNumber(v, 1, 100000, settings.queueLimit))
                 return usageError("--queue needs a number from 1 to 100000");

@@ -23,9 +23,10 @@ struct Settings {
     std::uint64_t maxPicturePixels = 16ull * 1024 * 1024;
     // Covers waiting to be drawn; beyond this a request gets 503.
     int queueLimit = 32;
-    // Connections served at once (most of them wait for a cover or a slow
-    // client; drawing is one at a time anyway).
-    int threads = 16;
+    // Connections served at once. Most of them wait, for a cover or for a
+    // slow client, so there are many: 32 stalled clients must not starve
+    // the others (a thread is a stack and a blocked read, nothing more).
+    int threads = 64;
     // Seconds a client may stay silent while it sends its request, or while
     // it takes the answer.
     int readTimeout = 5;
