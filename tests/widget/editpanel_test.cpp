@@ -15,11 +15,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -547,4 +550,45 @@ TEST(ButtonMade, WithoutARecordAndWithACaptionTooWide)
         if (inkRow[y] && !inkRow[y - 1])
             ++bands;
     EXPECT_GE(bands, 2) << "the caption did not wrap";
+}
+
+// A single-line box draws its line from a picture made after each change and
+// blinks its own caret over it (so that an idle box with a very long text
+// costs nothing): an edit shows at once, undoing it gives the same pixels
+// back, and the blink changes one thin column and nothing else.
+TEST_F(EditPanelTest, ASingleLineBoxShowsEachEditAndBlinksOnlyItsCaret)
+{
+    auto* editor = static_cast<QLineEdit*>(box("编辑框6")->editor());
+    focusBox("编辑框6");
+    key(Qt::Key_End);
+    const QImage before = grab(editor);
+    type("x");
+    const QImage typed = grab(editor);
+    EXPECT_NE(typed, before) << "the typed character shows";
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(grab(editor), before) << "the same text and caret draw the same";
+
+    // Waits, the event loop running, until the box looks different from
+    // `from` (or 3 s have passed): the blink is the only thing that changes.
+    const auto nextLook = [&](const QImage& from) {
+        QElapsedTimer waited;
+        waited.start();
+        QImage now = grab(editor);
+        while (now == from && waited.elapsed() < 3000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            now = grab(editor);
+        }
+        return now;
+    };
+    if (QGuiApplication::styleHints()->cursorFlashTime() < 2)
+        GTEST_SKIP() << "the platform does not blink carets";
+    const QImage blinked = nextLook(before);
+    ASSERT_NE(blinked, before) << "the caret blinks";
+    int left = blinked.width(), right = -1;
+    for (int y = 0; y < blinked.height(); ++y)
+        for (int x = 0; x < blinked.width(); ++x)
+            if (blinked.pixel(x, y) != before.pixel(x, y))
+                left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LE(right - left + 1, 2) << "only the caret's column changes";
+    EXPECT_EQ(nextLook(blinked), before) << "and comes back";
 }
