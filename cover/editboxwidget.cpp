@@ -16,7 +16,10 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 #include <QPaintEngine>
 #include <QRawFont>
 #include <QStyle>
@@ -454,13 +457,17 @@ private:
 };
 
 // The multi-line editor: Tab, with any modifier, is never text here; the
-// main window's rules have already moved the focus for a plain Tab.
-class TextEditor final : public QPlainTextEdit {
+// main window's rules have already moved the focus for a plain Tab. Plain
+// text only: what is pasted or dropped comes in without its formatting.
+// (The toolkit's plain-text editor can't space its lines by a measure of
+// our choosing, which the box needs; this editor can.)
+class TextEditor final : public QTextEdit {
 public:
     explicit TextEditor(QWidget* parent)
-        : QPlainTextEdit(parent)
+        : QTextEdit(parent)
     {
         setTabChangesFocus(true);
+        setAcceptRichText(false);
     }
 
 protected:
@@ -470,7 +477,7 @@ protected:
             e->ignore();
             return;
         }
-        QPlainTextEdit::keyPressEvent(e);
+        QTextEdit::keyPressEvent(e);
     }
 };
 
@@ -573,7 +580,7 @@ void EditBoxWidget::makeEditor()
         multi_->setFrameShape(QFrame::NoFrame);
         multi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         multi_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        multi_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        multi_->setLineWrapMode(QTextEdit::WidgetWidth);
         multi_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         multi_->document()->setDocumentMargin(1);
         ed = multi_;
@@ -664,6 +671,7 @@ void EditBoxWidget::applyLook()
         QTextOption option = multi_->document()->defaultTextOption();
         option.setAlignment(h);
         multi_->document()->setDefaultTextOption(option);
+        spaceLines();
     }
     update();
 }
@@ -671,6 +679,31 @@ void EditBoxWidget::applyLook()
 int EditBoxWidget::lineHeight() const
 {
     return lineBoxOf(font()).height();
+}
+
+void EditBoxWidget::spaceLines()
+{
+    // Lines one typographic line box apart, as the labels space them (the
+    // box was laid out for faces whose lines are that high). The editor puts
+    // the baseline four fifths down a line of fixed height; the top margin
+    // makes up the rest, so the baseline lies a line-box ascent down.
+    const LineBox box = lineBoxOf(font());
+    if (box.height() <= 0)
+        return;
+    QTextDocument* doc = multi_->document();
+    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    frame.setTopMargin(doc->documentMargin() + std::max(0.0, box.ascent - box.height() * 0.8));
+    doc->rootFrame()->setFrameFormat(frame);
+    QTextBlockFormat format;
+    format.setLineHeight(box.height(), QTextBlockFormat::FixedHeight);
+    const bool hadUndo = doc->isUndoAvailable();
+    QTextCursor all(doc);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    // Text typed later takes the format of the line it is typed in. A new
+    // text's undo history starts after this, not with it.
+    if (!hadUndo)
+        doc->clearUndoRedoStacks(QTextDocument::UndoStack);
 }
 
 QRect EditBoxWidget::textArea() const
@@ -721,6 +754,7 @@ void EditBoxWidget::setContent(const std::string& gbk)
         static_cast<LineEditor*>(line_)->placeCaret(0, 0);
     } else {
         multi_->setPlainText(toEditorText(gbk));
+        spaceLines();
         multi_->moveCursor(QTextCursor::Start);
         multi_->ensureCursorVisible();
     }

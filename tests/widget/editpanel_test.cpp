@@ -20,10 +20,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F(EditPanelTest, BoxesReadBackTheirStoredTextsRightAfterStart)
     // However the box wraps it on screen, the approval note has no break.
     EXPECT_EQ(text("编辑框1").size(), 49u);
     EXPECT_EQ(text("编辑框1").find_first_of("\r\n"), std::string::npos);
-    auto* editor1 = static_cast<QPlainTextEdit*>(box("编辑框1")->editor());
+    auto* editor1 = static_cast<QTextEdit*>(box("编辑框1")->editor());
     EXPECT_GT(editor1->document()->documentLayout()->documentSize().height(), 1) << "no lines laid out";
     EXPECT_GT(editor1->document()->firstBlock().layout()->lineCount(), 1) << "the long line should wrap";
 
@@ -267,7 +268,7 @@ TEST_F(EditPanelTest, TabBackIntoABoxKeepsItsCaretAndSelectionAndHidesItMeanwhil
 
 TEST_F(EditPanelTest, AMultiLineBoxHidesItsSelectionWithoutTheFocus)
 {
-    auto* editor = static_cast<QPlainTextEdit*>(box("编辑框5")->editor());
+    auto* editor = static_cast<QTextEdit*>(box("编辑框5")->editor());
     const QColor highlight = editor->palette().color(QPalette::Active, QPalette::Highlight);
     auto highlighted = [&] {
         const QImage img = grab(box("编辑框5"));
@@ -442,7 +443,7 @@ TEST_F(EditPanelTest, ASingleLineBoxCentresItsLineWithStripsThatIgnoreTheMouse)
 
 TEST_F(EditPanelTest, AMultiLineBoxScrollsToTheCaretWithoutScrollBars)
 {
-    auto* editor = static_cast<QPlainTextEdit*>(box("编辑框5")->editor());
+    auto* editor = static_cast<QTextEdit*>(box("编辑框5")->editor());
     EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     focusBox("编辑框5");
@@ -591,4 +592,31 @@ TEST_F(EditPanelTest, ASingleLineBoxShowsEachEditAndBlinksOnlyItsCaret)
                 left = std::min(left, x), right = std::max(right, x);
     EXPECT_LE(right - left + 1, 2) << "only the caret's column changes";
     EXPECT_EQ(nextLook(blinked), before) << "and comes back";
+}
+
+// 编辑框5 was laid out for lines one typographic line box high (as the
+// labels space them): its five preset lines all fit, none cut off below.
+TEST_F(EditPanelTest, EveryLineOfTheMultiLineBoxsPresetTextIsVisible)
+{
+    cover::EditBoxWidget* five = box("编辑框5");
+    auto* editor = static_cast<QTextEdit*>(five->editor());
+    ASSERT_EQ(text("编辑框5"), contentOf(kBox5));
+    QTextDocument* doc = editor->document();
+    const QRect view = editor->viewport()->rect();
+    ASSERT_TRUE(five->contentsRect().contains(editor->viewport()->geometry().translated(five->contentsRect().topLeft())))
+        << "the editor lies inside the box";
+    const int scrolled = editor->verticalScrollBar()->value();
+    EXPECT_EQ(scrolled, 0) << "the box shows its text from the top";
+    int lines = 0;
+    double previousTop = -1;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF rect = doc->documentLayout()->blockBoundingRect(b).translated(0, -scrolled);
+        lines += b.layout()->lineCount();
+        EXPECT_GE(rect.top(), view.top()) << "line " << lines;
+        EXPECT_LE(rect.bottom(), view.bottom() + 1) << "line " << lines << " is cut off";
+        if (previousTop >= 0 && b.layout()->lineCount() == 1)
+            EXPECT_NEAR(rect.top() - previousTop, five->lineHeight(), 0.01) << "lines a line box apart";
+        previousTop = rect.top();
+    }
+    EXPECT_EQ(lines, 5);
 }
