@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app/coveractions.h"
 #include "app/identity.h"
 #include "app/keyboard.h"
 #include "app/mainwindow.h"
@@ -39,9 +40,12 @@ int run(std::function<void()> createdHandler)
 
     KeyboardRules rules(*form);
     qApp->installEventFilter(&rules);
+    CoverActions coverActions(*form);
+    qApp->installEventFilter(&coverActions);
     int code = 0;
     if (form->window())
         code = QApplication::exec();
+    qApp->removeEventFilter(&coverActions);
     qApp->removeEventFilter(&rules);
     return code;
 }
