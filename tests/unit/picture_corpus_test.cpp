@@ -1,4 +1,4 @@
-// Every file of the shared picture corpus behaves as its MANIFEST.tsv says:
+// Every file of the picture corpus (tests/data/corpus) behaves as its MANIFEST.tsv says:
 // `decodes` gives a picture of the listed size (for a GIF, the logical screen;
 // and every frame the manifest counts), `rejects` gives none, `either` only has
 // to finish (the sanitizer tree checks that it does so cleanly).
