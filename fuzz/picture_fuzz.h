@@ -71,7 +71,10 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
     require(!p.frames.empty());
     require(p.width > 0 && p.height > 0);
     require(static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) <= options.limits.maxPixels);
-    const bool fitted = options.fitWidth > 0 && p.frames.size() == 1 && (wholeDecode || p.kind == picture::Kind::Jpeg);
+    // JPEG, BMP and PCX fit as they decode; picture::decode fits any one frame.
+    const bool streams = p.kind == picture::Kind::Jpeg || p.kind == picture::Kind::Bmp
+        || p.kind == picture::Kind::Pcx256 || p.kind == picture::Kind::PcxMono;
+    const bool fitted = options.fitWidth > 0 && p.frames.size() == 1 && (wholeDecode || streams);
     for (const picture::Frame& f : p.frames) {
         require(frameIsWhole(f));
         if (fitted)
@@ -84,6 +87,16 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         require(options.allFrames || p.frames.size() == 1);
     } else {
         require(p.frames.size() == 1);
+    }
+
+    // A BMP or PCX fitted row by row is the whole picture scaled.
+    if (fitted && p.kind != picture::Kind::Jpeg) {
+        picture::Options whole = options;
+        whole.fitWidth = whole.fitHeight = 0;
+        const picture::Result full = decoder(bytes, whole);
+        require(full.picture.has_value());
+        const picture::Frame scaled = picture::scaleArea(full.picture->frames.front(), options.fitWidth, options.fitHeight);
+        require(scaled.pixels == p.frames.front().pixels);
     }
 
     // Scaling passes over every source pixel: only small frames, to keep
