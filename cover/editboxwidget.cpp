@@ -372,17 +372,14 @@ private:
     }
 
     // Events after which the editor may draw differently. Moving the mouse
-    // over it, timers and paints change nothing.
+    // about over it (entering and leaving may change the style's look),
+    // timers and paints change nothing.
     static bool changesTheLook(const QEvent* e)
     {
         switch (e->type()) {
         case QEvent::Timer:
         case QEvent::Paint:
-        case QEvent::HoverEnter:
-        case QEvent::HoverLeave:
         case QEvent::HoverMove:
-        case QEvent::Enter:
-        case QEvent::Leave:
         case QEvent::ToolTip:
         case QEvent::StatusTip:
         case QEvent::MetaCall:
