@@ -8,6 +8,10 @@
 // the figure is the process's CPU time over that span, as a share of one
 // core. Target: under 1 % for the box.
 //
+// Figures on the development machine (offscreen; Xvfb gives the same):
+//   before: the box 14.5 %, the toolkit's editor alone 15.5 %
+//   after:  the box  0.3 %, the toolkit's editor alone 15-19 %
+//
 // Run it through bench/run.sh, or: bench --benchmark_filter=LongText
 #include "app/form.h"
 #include "app/startup.h"
