@@ -6,14 +6,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libjpeg62-turbo-dev liblzma-dev libgtest-dev libbenchmark-dev
+  qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   clang libclang-rt-dev
   xvfb xdotool x11-utils xauth imagemagick python3
   desktop-file-utils appstream
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libjpeg-turbo-progs libvips-tools hyperfine time)
+  packages+=(libjpeg-turbo-progs libvips-tools hyperfine time qt6-image-formats-plugins)
 fi
 
 missing=()

@@ -58,6 +58,7 @@ std::string str(QColor c)
 
 const QColor kRed(220, 30, 30);
 const QColor kBlue(30, 60, 200);
+const QColor kGreen(20, 200, 20);
 
 class IllustrationTest : public ::testing::Test {
 protected:
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         jpeg = encoded(kRed, "JPG");
         bmp = encoded(kBlue, "BMP");
-        png = encoded(QColor(20, 200, 20), "PNG");
+        png = encoded(kGreen, "PNG");
         ASSERT_FALSE(jpeg.isEmpty());
         write("photo.jpg", jpeg);
         write("upper.JPG", jpeg);
@@ -213,7 +214,7 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         const char* confirm; // nullptr: cancel
         std::function<void()> before = {};
     };
-    enum class Look { Face, Red, Blue };
+    enum class Look { Face, Red, Blue, Green };
     struct Row {
         const char* what;
         std::vector<Press> presses;
@@ -228,7 +229,7 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         {"a JPEG file with an upper-case extension", {{"upper.JPG"}}, "upper.JPG", [&] { return toBytes(jpeg); },
          Look::Red},
         {"a BMP named .jpg", {{"bitmap.jpg"}}, "bitmap.jpg", [&] { return toBytes(bmp); }, Look::Blue},
-        {"a PNG named .jpg", {{"png.jpg"}}, "png.jpg", [&] { return toBytes(png); }, Look::Face},
+        {"a PNG named .jpg", {{"png.jpg"}}, "png.jpg", [&] { return toBytes(png); }, Look::Green},
         {"an empty .jpg", {{"empty.jpg"}}, "empty.jpg", none, Look::Face},
         {"a cancel on a fresh start", {{nullptr}}, nullptr, none, Look::Face},
         {"a cancel after a confirmation reads the file as it is now",
@@ -276,7 +277,10 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         EXPECT_EQ(picture(), r.wantBytes());
         if (!drawn)
             continue;
-        const QColor want = r.look == Look::Red ? kRed : r.look == Look::Blue ? kBlue : platform::buttonFaceColour();
+        const QColor want = r.look == Look::Red ? kRed
+            : r.look == Look::Blue                ? kBlue
+            : r.look == Look::Green               ? kGreen
+                                                  : platform::buttonFaceColour();
         // Stretched over the whole frame, corners included.
         for (QPoint at : {QPoint(100, 100), QPoint(3, 3), QPoint(546, 452)})
             EXPECT_TRUE(near(frameAt(at), want)) << "at " << at.x() << "," << at.y() << ": have "
