@@ -19,6 +19,7 @@
 
 #include <spng.h>
 
+#include <bit>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,9 +61,17 @@ struct FreeContext {
 // machines, A R G B on big-endian ones).
 void toArgb(std::uint32_t* p, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto* b = reinterpret_cast<const std::uint8_t*>(p + i);
-        p[i] = argb(b[3], b[0], b[1], b[2]);
+    if constexpr (std::endian::native == std::endian::little) {
+        // Read as words, RGBA bytes are 0xAABBGGRR: red and blue swap places.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t v = p[i];
+            p[i] = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto* b = reinterpret_cast<const std::uint8_t*>(p + i);
+            p[i] = argb(b[3], b[0], b[1], b[2]);
+        }
     }
 }
 

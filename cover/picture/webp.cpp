@@ -1,10 +1,13 @@
 // WebP through libwebp: lossy (VP8), lossless (VP8L), with or without alpha,
 // plain or in the extended (VP8X) container; animations through libwebpdemux.
 //
-// A still picture is decoded by the incremental decoder straight into the
-// frame, as 0xAARRGGBB words (no pass of ours over the pixels), fed the whole
-// file at once: a file that ends early then shows the rows it had. Fitting to
-// a size happens afterwards, like for the other kinds of one frame.
+// A still picture is decoded straight into the frame, as 0xAARRGGBB words
+// (no pass of ours over the pixels); a file that ends early goes through the
+// incremental decoder, which shows the rows it had. Fitted to
+// a smaller size, it is scaled by libwebp as it decodes, an area average
+// like ours (colour weighted by alpha), so the picture is never held at its
+// own size; fitted to a larger size, it is scaled afterwards like the other
+// kinds.
 //
 // An animation is composited by libwebpdemux onto its canvas, frame by
 // frame, blending and disposal applied, and each canvas is kept as a frame
@@ -38,11 +41,13 @@ Error fromStatus(VP8StatusCode status)
     }
 }
 
-Result still(core::ByteView bytes, const WebPBitstreamFeatures& features)
+Result still(core::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
 {
+    const bool shrink = options.fitWidth > 0 && options.fitHeight > 0 && options.fitWidth <= features.width
+        && options.fitHeight <= features.height;
     Frame frame;
-    frame.width = features.width;
-    frame.height = features.height;
+    frame.width = shrink ? options.fitWidth : features.width;
+    frame.height = shrink ? options.fitHeight : features.height;
     frame.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
 
     WebPDecoderConfig config;
@@ -53,22 +58,33 @@ Result still(core::ByteView bytes, const WebPBitstreamFeatures& features)
     config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(frame.pixels.data());
     config.output.u.RGBA.stride = frame.width * 4;
     config.output.u.RGBA.size = frame.pixels.size() * 4;
-    WebPIDecoder* idec = WebPIDecode(nullptr, 0, &config);
-    if (!idec)
-        return failure(Error::TooLarge);
-    const std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> owner(idec, WebPIDelete);
-    const VP8StatusCode status = WebPIUpdate(idec, bytes.data(), bytes.size());
-    if (status != VP8_STATUS_OK) {
-        // Cut short: the rows already made stay, the rest is transparent.
-        int rows = 0;
-        if (status != VP8_STATUS_SUSPENDED || !WebPIDecGetRGB(idec, &rows, nullptr, nullptr, nullptr) || rows <= 0)
-            return failure(fromStatus(status));
+    if (shrink) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = frame.width;
+        config.options.scaled_height = frame.height;
     }
+    VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) {
+        // Cut short: the incremental decoder keeps the rows it could make
+        // (the rest stays transparent); the plain one, a little faster on a
+        // whole file, keeps none.
+        std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+        WebPIDecoder* idec = WebPIDecode(nullptr, 0, &config);
+        if (!idec)
+            return failure(Error::TooLarge);
+        const std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> owner(idec, WebPIDelete);
+        status = WebPIUpdate(idec, bytes.data(), bytes.size());
+        int rows = 0;
+        if (status == VP8_STATUS_SUSPENDED && WebPIDecGetRGB(idec, &rows, nullptr, nullptr, nullptr) && rows > 0)
+            status = VP8_STATUS_OK;
+    }
+    if (status != VP8_STATUS_OK)
+        return failure(fromStatus(status));
 
     Picture picture;
     picture.kind = Kind::Webp;
-    picture.width = frame.width;
-    picture.height = frame.height;
+    picture.width = features.width;
+    picture.height = features.height;
     picture.frames.push_back(std::move(frame));
     return Result{std::move(picture), Error::None};
 }
@@ -143,7 +159,7 @@ Result decodeWebp(core::ByteView bytes, const Options& options)
         return failure(fromStatus(status));
     if (const Error e = checkSize(features.width, features.height, options.limits); e != Error::None)
         return failure(e);
-    return features.has_animation ? animation(bytes, features, options) : still(bytes, features);
+    return features.has_animation ? animation(bytes, features, options) : still(bytes, features, options);
 }
 
 } // namespace picture::detail

@@ -181,16 +181,31 @@ TEST(PictureWebp, AnAnimationIsCompositedFrameByFrameWithItsDurations)
     EXPECT_EQ(picture::decode(file, o).picture->frames[0].width, w);
 }
 
+// Smaller: scaled by libwebp as it decodes, within a few levels of our area
+// average (its rounding differs, most where alpha is low); larger: by ours,
+// to the bit.
 TEST(PictureWebp, AStillPictureIsFittedLikeAnyOther)
 {
-    const auto px = quadrants(30, 20, 200);
-    const Bytes file = encode(px, 30, 20, true);
-    picture::Options o;
-    o.fitWidth = 7;
-    o.fitHeight = 5;
-    const auto r = picture::decode(file, o);
-    ASSERT_TRUE(r.picture);
-    EXPECT_EQ(r.picture->frames[0].pixels, picture::scaleArea(picture::Frame{30, 20, px, 0}, 7, 5).pixels);
+    const int w = 30, h = 20;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>((x < 15 ? 255 : 60) << 24 | (x * 8) << 16 | (y * 12) << 8 | 90);
+    const Bytes file = encode(px, w, h, true);
+    const picture::Frame natural{w, h, px, 0};
+    for (const auto& [fw, fh] : {std::pair{7, 5}, std::pair{30, 4}, std::pair{45, 20}}) {
+        picture::Options o;
+        o.fitWidth = fw;
+        o.fitHeight = fh;
+        const auto r = picture::decode(file, o);
+        ASSERT_TRUE(r.picture);
+        EXPECT_EQ(r.picture->width, w);
+        const auto want = picture::scaleArea(natural, fw, fh).pixels;
+        const auto& have = r.picture->frames[0].pixels;
+        ASSERT_EQ(have.size(), want.size()) << fw << "x" << fh;
+        for (std::size_t i = 0; i < have.size(); ++i)
+            EXPECT_TRUE(near(have[i], want[i], fw > w ? 0 : 4)) << fw << "x" << fh << " pixel " << i;
+    }
 }
 
 TEST(PictureWebp, DamagedOrOversizedFiles)
