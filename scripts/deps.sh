@@ -20,7 +20,7 @@ esac
 # Simplified Chinese translations (dialogs, context menus, message boxes).
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libjpeg62-turbo-dev liblzma-dev
+  qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
@@ -35,7 +35,7 @@ test_packages=(
   file lintian
   locales
 )
-bench_packages=(libjpeg-turbo-progs libvips-tools hyperfine time)
+bench_packages=(libjpeg-turbo-progs libvips-tools hyperfine time qt6-image-formats-plugins)
 # Locales beside C and C.UTF-8 that the tests use: zh_CN.UTF-8 (the user the
 # program is made for) and ja_JP.UTF-8 (a locale whose fonts prefer other
 # shapes for the same characters).
