@@ -70,7 +70,7 @@ const QColor kAmber(200, 160, 20);
 
 // PNG and WebP decoding is being added to the picture library on another
 // branch; until it is in, the rows that need it are left out, said so.
-constexpr bool kPngAndWebpDecoded = false;
+constexpr bool kPngAndWebpDecoded = true;
 
 // 40x30 of kAmber, lossless, as libwebp's encoder writes it.
 const unsigned char kAmberWebp[] = {
@@ -348,6 +348,12 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
          red,
          Look::Red,
          true},
+        {"a named pipe keeps the picture (and hangs nothing)",
+         {{"photo.jpg"},
+          {"pipe.jpg", [&] { ::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600); }, "这不是一个文件"}},
+         "photo.jpg",
+         red,
+         Look::Red},
         {"a cancel on a fresh start changes nothing", {{nullptr}}, nullptr, {}, Look::AsStarted},
         {"a cancel after a confirmation reads the file as it is now",
          {{"photo.jpg"}, {nullptr, [&] { write("photo.jpg", bmp); }}},
