@@ -14,10 +14,15 @@ namespace {
 constexpr std::uint32_t kCanvasEntry = 0x16010021;
 } // namespace
 
-QImage canvasImage(Form& form)
+QWidget* canvasWidget(Form& form)
 {
     cover::Control* canvas = form.control(kCanvasEntry);
-    QWidget* w = canvas ? canvas->widget() : nullptr;
+    return canvas ? canvas->widget() : nullptr;
+}
+
+QImage canvasImage(Form& form)
+{
+    QWidget* w = canvasWidget(form);
     if (!w || w->size().isEmpty())
         return {};
     // Rendered into an image of the widget's own size rather than grabbed

@@ -4,9 +4,14 @@
 
 #include <QImage>
 
+class QWidget;
+
 namespace app {
 
 class Form;
+
+// The canvas control's widget (图片框1), or nullptr.
+QWidget* canvasWidget(Form& form);
 
 // What the canvas (图片框1, 560x816) shows now, one image pixel per widget
 // pixel whatever the screen's scaling; a null image when there is no canvas.

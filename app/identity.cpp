@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QTranslator>
 
 #include <cstring>
 
@@ -52,8 +54,21 @@ const char* version()
     return COVER_VERSION;
 }
 
+bool installChineseTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void setUpApplication()
 {
+    platform::useNeutralCharacterLocale();
+    installChineseTranslations();
     QApplication::setFont(platform::defaultGuiFont());
     QApplication::setApplicationVersion(QString::fromUtf8(version()));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopId));

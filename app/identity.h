@@ -18,9 +18,18 @@ QIcon applicationIcon();
 // The program's version, "1.0.0.0": the project's version.
 const char* version();
 
-// What every program of the project sets up once its QApplication exists:
-// the stock GUI font as the application font, so dialogs and message boxes
-// keep Simplified Chinese shapes whatever the locale; the version; the
+// Installs Qt's own Simplified Chinese texts (file dialog, message box
+// buttons, edit boxes' context menus) whatever the locale, since every text
+// of the program itself is Chinese. False where the translations
+// (qt6-translations-l10n) are not installed: the toolkit's texts stay
+// English then.
+bool installChineseTranslations();
+
+// What every program of the project sets up once its QApplication exists,
+// before anything is drawn: the character locale the text shaper and the
+// window titles need (platform::useNeutralCharacterLocale); Qt's Chinese
+// texts; the stock GUI font as the application font, so dialogs and message
+// boxes keep Simplified Chinese shapes whatever the locale; the version; the
 // desktop file name; and the window icon, which windows without an icon of
 // their own take.
 void setUpApplication();

@@ -1,6 +1,7 @@
 #include "keyboard.h"
 
 #include "app/canvas.h"
+#include "app/coveractions.h"
 #include "app/form.h"
 #include "app/mainwindow.h"
 #include "cover/control.h"
@@ -76,6 +77,12 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
         return true;
     case core::KeyAction::CopyCover:
         copyCanvasToClipboard(form_);
+        return true;
+    case core::KeyAction::SaveCover:
+        saveCover(form_);
+        return true;
+    case core::KeyAction::PasteIllustration:
+        pasteIllustration(form_);
         return true;
     }
     return false;

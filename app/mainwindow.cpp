@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "app/core/placement.h"
 #include "cover/colours.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
@@ -50,10 +51,13 @@ void MainWindow::emitEvent(int event)
 void MainWindow::showAsStarted()
 {
     if (settings_.startPosition == 1) {
-        // Integer division truncating toward zero; a small screen gives a
-        // negative place and the window starts off the screen's edge.
+        // Centred on the full screen; on a screen too small for the window,
+        // kept inside the available area so the caption can be reached.
         const QSize screen = platform::screenSize();
-        move((screen.width() - kOuterWidth) / 2, (screen.height() - kOuterHeight) / 2);
+        const QRect area = platform::availableArea();
+        const core::ScreenPoint p = core::startPlace(screen.width(), screen.height(),
+            {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
+        move(p.x, p.y);
     }
     switch (settings_.startPosition) {
     case 2: showMinimized(); break;

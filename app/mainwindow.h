@@ -28,7 +28,8 @@ public:
     void set(int index, const core::Value& value);
 
     // Shows the window as its start position says: centred on the primary
-    // screen, outer size exactly 819x868, activated.
+    // screen (kept inside its available area where it doesn't fit), outer
+    // size exactly 819x868, activated.
     void showAsStarted();
 
     // Window events: 0 created, 1 may close, 2 being destroyed, 3 moved,

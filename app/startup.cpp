@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app/coveractions.h"
 #include "app/identity.h"
 #include "app/keyboard.h"
 #include "app/mainwindow.h"
@@ -39,9 +40,12 @@ int run(std::function<void()> createdHandler)
 
     KeyboardRules rules(*form);
     qApp->installEventFilter(&rules);
+    CoverActions coverActions(*form);
+    qApp->installEventFilter(&coverActions);
     int code = 0;
     if (form->window())
         code = QApplication::exec();
+    qApp->removeEventFilter(&coverActions);
     qApp->removeEventFilter(&rules);
     return code;
 }
@@ -50,7 +54,11 @@ int runProgram(char* programName, std::function<void()> createdHandler, const st
 {
     platform::prepareHeap();
     platform::initGuiThread();
-    platform::setCurrentDirectory(platform::runDirectory());
+    // Without a known run directory the current one stays; the engine
+    // binding then ends start-up with the fatal error, having written and
+    // loaded nothing.
+    if (const auto dir = platform::runDirectory())
+        platform::setCurrentDirectory(*dir);
 
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};

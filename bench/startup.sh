@@ -12,7 +12,9 @@ SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${1:-$SOURCE_DIR/build-bench}
 "$SOURCE_DIR/scripts/deps.sh" --bench
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCOVER_BENCH=ON >/dev/null
+else
+    cmake "$BUILD_DIR" -DCOVER_BENCH=ON >/dev/null
 fi
 ninja -C "$BUILD_DIR" startup_probe startup_minimal >/dev/null
 

@@ -4,21 +4,14 @@
 #   share/applications, share/metainfo        desktop entry, AppStream data
 #   share/icons/hicolor/<size>/apps           the icon, PNG sizes and SVG
 #
-# The program looks for the engine next to itself and, when it is missing
-# there, first tries to write it out there; in an installed, read-only
-# bin directory that write fails quietly, and the ordinary library search
-# finds the installed engine through the programs' run path, relative to
-# where they lie, so the whole prefix can be moved.
-include(GNUInstallDirs)
-
-set(COVER_ENGINE_DIR ${CMAKE_INSTALL_LIBDIR}/covermaker)
-file(RELATIVE_PATH engine_from_bin
-  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${COVER_ENGINE_DIR})
-set_target_properties(covermaker covermaker-render PROPERTIES
-  INSTALL_RPATH "$ORIGIN/${engine_from_bin}")
-
+# The programs load the engine they carry: a correct copy in the library
+# folder (found by its path from bin/, so the whole prefix can be moved) is
+# used as it is and nothing is written into bin/. The installed engine is
+# therefore the carried image itself, byte for byte, and the programs need no
+# run path at all.
 install(TARGETS covermaker covermaker-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS SkinH_EL LIBRARY DESTINATION ${COVER_ENGINE_DIR} NAMELINK_SKIP)
+install(FILES ${COVER_ENGINE_IMAGE} DESTINATION ${COVER_ENGINE_DIR} RENAME SkinH_EL.dll
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(desktop_id io.github.covermaker.CoverMaker)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${desktop_id}.desktop

@@ -1,13 +1,20 @@
 #include "commondlghost.h"
 
 #include "cover/control_factory.h"
+#include "platform/files.h"
 #include "platform/gbk.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -78,6 +85,34 @@ private:
 };
 
 } // namespace
+
+void fitFileDialog(QFileDialog& dialog)
+{
+    QSize size(820, 520);
+    const QWidget* parent = dialog.parentWidget();
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
+    const int em = dialog.fontMetrics().horizontalAdvance(u'0');
+    // The side bar wide enough for its places, the Pictures folder among them.
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        splitter->setSizes({16 * em, size.width() - 16 * em});
+    const QString pictures = platform::picturesFolder();
+    QList<QUrl> places = dialog.sidebarUrls();
+    if (!places.contains(QUrl::fromLocalFile(pictures)))
+        places << QUrl::fromLocalFile(pictures);
+    dialog.setSidebarUrls(places);
+    // The list's details: the name takes what the other columns leave, and
+    // the date fits "2024/12/31 23:59" whatever the font.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->resizeSection(1, 9 * em);
+        header->resizeSection(2, 12 * em);
+        header->resizeSection(3, 18 * em);
+    }
+}
 
 QString FileType::nameFilter() const
 {
@@ -180,12 +215,15 @@ bool CommonDlgHost::openFileDialog()
         dialog.setDefaultSuffix(extension);
 
     // Starting folder: the one the file name names, else the initial-folder
-    // setting, else the dialog's own choice.
+    // setting, else the user's Pictures folder (the program's own folder,
+    // the current one, means nothing to the user).
     const QString name = platform::fromGbk(gbkPrefix(settings_.fileName, kNameBufferBytes - 1));
     if (!name.isEmpty() && QFileInfo(name).isAbsolute())
         dialog.setDirectory(QFileInfo(name).absolutePath());
     else if (!settings_.initialFolder.empty())
         dialog.setDirectory(platform::fromGbk(settings_.initialFolder));
+    else
+        dialog.setDirectory(platform::picturesFolder());
     if (!name.isEmpty()) {
         dialog.selectFile(name);
         // The name box shows the setting as it is, a full path included.
@@ -193,6 +231,7 @@ bool CommonDlgHost::openFileDialog()
             box->setText(name);
     }
 
+    fitFileDialog(dialog);
     const QString currentFolder = QDir::currentPath();
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     if (settings_.keepCurrentFolder != 0 && QDir::currentPath() != currentFolder)

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QWidget>
 
+class QFileDialog;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,10 @@ std::vector<FileType> parseFileFilter(const std::string& gbk);
 // The longest prefix of a GBK (GB18030) text that ends on a character
 // boundary and is at most `maxBytes` long.
 std::string_view gbkPrefix(std::string_view gbk, std::size_t maxBytes);
+
+// Gives a file dialog room to read its list: a comfortable size within the
+// screen, and columns wide enough for names and dates.
+void fitFileDialog(QFileDialog& dialog);
 
 class CommonDlgHost : public QWidget, public Control {
     Q_OBJECT

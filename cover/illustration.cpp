@@ -1,33 +1,179 @@
 #include "actions.h"
 
 #include "cover/commondlghost.h"
+#include "cover/picboxwidget.h"
 #include "cover/property_access.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include <string>
 
 namespace cover {
 
 namespace {
-constexpr int kDialogFileName = 10, kDialogFilter = 11;
+constexpr int kDialogFileName = 10, kDialogFilter = 11, kDialogFilterIndex = 12;
 constexpr int kPicture = 10;
+
+// Everything the picture library decodes, first all together, then kind by
+// kind. The list shows each entry's description only, so the kinds carry
+// their patterns in it; the first would be too long to read that way.
+constexpr const char* kFilter = "图片文件|*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.webp;*.bmp;*.dib;*.gif;*.ico;*.cur;*.pcx"
+                                "|JPEG 图片 (*.jpg *.jpeg *.jpe *.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif"
+                                "|PNG 图片 (*.png)|*.png"
+                                "|WebP 图片 (*.webp)|*.webp"
+                                "|BMP 图片 (*.bmp *.dib)|*.bmp;*.dib"
+                                "|GIF 图片 (*.gif)|*.gif"
+                                "|图标 (*.ico)|*.ico"
+                                "|光标 (*.cur)|*.cur"
+                                "|PCX 图片 (*.pcx)|*.pcx"
+                                "|所有文件 (*)|*";
+
+// Decodes only as far as a still picture needs, to learn why bytes fail.
+picture::Error decodeError(core::ByteView bytes)
+{
+    picture::Options options;
+    options.allFrames = false;
+    return picture::decode(bytes, options).error;
+}
+
+QString why(picture::Error error)
+{
+    switch (error) {
+    case picture::Error::Unrecognised: return QStringLiteral("这不是本程序认得的图片格式");
+    case picture::Error::Unsupported: return QStringLiteral("这种图片的编码方式不受支持");
+    case picture::Error::Truncated: return QStringLiteral("图片数据不完整");
+    case picture::Error::TooLarge: return QStringLiteral("图片太大");
+    case picture::Error::BadHeader:
+    case picture::Error::Corrupt: return QStringLiteral("图片数据已损坏");
+    case picture::Error::None: break;
+    }
+    return QStringLiteral("图片无法显示");
+}
+
+// Why a file gave no bytes (the reader says only that it gave none).
+QString whyUnread(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    if (!info.isFile())
+        return QStringLiteral("这不是一个文件");
+    if (info.size() == 0)
+        return QStringLiteral("文件是空的");
+    if (static_cast<std::uint64_t>(info.size()) > platform::kMaxReadBytes)
+        return QStringLiteral("文件太大");
+    return QStringLiteral("无法读取文件（没有权限，或另一个程序正在写它）");
+}
+
+void tell(PropertyAccess& access, const QString& title, const QString& what, const QString& reason)
+{
+    Control* frame = access.control(entry::PicBox2);
+    QWidget* parent = frame ? frame->widget()->window() : nullptr;
+    QMessageBox::warning(parent, title,
+                         what + QStringLiteral("：") + reason + QStringLiteral("。") + supportedKindsText());
+}
+
+// Shows the bytes in the illustration frame when they make a picture there;
+// otherwise the frame goes back to what it had, and the error says why.
+picture::Error tryShow(PropertyAccess& access, core::Bytes bytes)
+{
+    auto* box = dynamic_cast<PicBoxWidget*>(access.control(entry::PicBox2));
+    if (!box) {
+        const picture::Error error = decodeError(bytes);
+        if (error == picture::Error::None)
+            access.set(entry::PicBox2, kPicture, std::move(bytes));
+        return error;
+    }
+    // The box decodes what it is given at once, and nothing is painted
+    // before it is put back, so trying it in place costs a failure only.
+    core::Value before = box->get(kPicture);
+    box->set(kPicture, std::move(bytes));
+    if (box->pictureKind() != picture::Kind::None)
+        return picture::Error::None;
+    const picture::Error error = decodeError(core::asBytesValue(box->get(kPicture)));
+    box->set(kPicture, before);
+    return error == picture::Error::None ? picture::Error::Corrupt : error;
+}
+
+std::string fileNameSetting(PropertyAccess& access)
+{
+    return core::asText(access.get(entry::CommonDlg1, kDialogFileName));
+}
+
 } // namespace
+
+QString supportedKindsText()
+{
+    return QStringLiteral("支持的格式：JPEG、PNG、WebP、BMP、GIF、ICO、CUR、PCX。");
+}
+
+std::string illustrationFilter()
+{
+    return platform::utf8ToGbk(kFilter);
+}
 
 void loadIllustration(PropertyAccess& access)
 {
-    // Every step runs whatever the dialog's outcome: a cancel reads the file
-    // named by the setting as it stands (none on a fresh start, so the frame
-    // is cleared; else the last file confirmed, as it is on disk now).
-    access.set(entry::CommonDlg1, kDialogFilter, std::string("*.jpg|*.jpg"));
-    if (auto* dialog = dynamic_cast<CommonDlgHost*>(access.control(entry::CommonDlg1)))
-        dialog->open();
-    core::Bytes bytes;
-    {
-        const std::string name = core::asText(access.get(entry::CommonDlg1, kDialogFileName));
-        bytes = platform::readWholeFile(platform::fromGbk(name));
+    access.set(entry::CommonDlg1, kDialogFilter, illustrationFilter());
+    access.set(entry::CommonDlg1, kDialogFilterIndex, std::int32_t{0});
+    const std::string confirmedBefore = fileNameSetting(access);
+    auto* dialog = dynamic_cast<CommonDlgHost*>(access.control(entry::CommonDlg1));
+    const bool confirmed = dialog && dialog->open();
+    const std::string name = fileNameSetting(access);
+    if (confirmed) {
+        // The setting keeps naming the file the frame shows: a file that
+        // fails gives the name back, so a later cancel reads the last good one.
+        if (!showIllustrationFile(access, platform::fromGbk(name)))
+            access.set(entry::CommonDlg1, kDialogFileName, confirmedBefore);
+        return;
     }
-    access.set(entry::PicBox2, kPicture, std::move(bytes));
+    // A cancel reads the last confirmed file again, as it is on disk now; with
+    // none confirmed yet, or when that file no longer makes a picture, the
+    // frame keeps what it shows. The user declined, so nothing is said.
+    if (name.empty())
+        return;
+    core::Bytes bytes = platform::readWholeFile(platform::fromGbk(name));
+    if (!bytes.empty())
+        tryShow(access, std::move(bytes));
+}
+
+bool showIllustrationFile(PropertyAccess& access, const QString& path)
+{
+    const QString title = QStringLiteral("加载课本图片");
+    const QString what = QStringLiteral("无法加载“%1”").arg(QFileInfo(path).fileName());
+    core::Bytes bytes = platform::readWholeFile(path);
+    if (bytes.empty()) {
+        tell(access, title, what, whyUnread(path));
+        return false;
+    }
+    if (const picture::Error error = tryShow(access, std::move(bytes)); error != picture::Error::None) {
+        tell(access, title, what, why(error));
+        return false;
+    }
+    return true;
+}
+
+bool loadIllustrationFile(PropertyAccess& access, const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (!showIllustrationFile(access, full))
+        return false;
+    access.set(entry::CommonDlg1, kDialogFileName, platform::toGbk(full));
+    return true;
+}
+
+bool showIllustrationData(PropertyAccess& access, core::Bytes bytes, const QString& title)
+{
+    if (const picture::Error error = tryShow(access, std::move(bytes)); error != picture::Error::None) {
+        tell(access, title, QStringLiteral("无法显示这张图片"), why(error));
+        return false;
+    }
+    // The frame now shows no file: a cancel in the dialog leaves it so.
+    access.set(entry::CommonDlg1, kDialogFileName, std::string());
+    return true;
 }
 
 } // namespace cover

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <clocale>
+
 namespace platform {
 
 QSize screenSize()
@@ -12,6 +14,18 @@ QSize screenSize()
     if (const QScreen* s = QGuiApplication::primaryScreen())
         return s->geometry().size();
     return {};
+}
+
+QRect availableArea()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return {};
+}
+
+void useNeutralCharacterLocale()
+{
+    std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 QColor buttonFaceColour()

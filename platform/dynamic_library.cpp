@@ -16,6 +16,11 @@ bool DynamicLibrary::open(const std::string& nameOrPath)
     return handle_ != nullptr;
 }
 
+bool DynamicLibrary::openDescriptor(int fd)
+{
+    return open("/proc/self/fd/" + std::to_string(fd));
+}
+
 void* DynamicLibrary::resolve(const char* symbol) const
 {
     return handle_ ? ::dlsym(handle_, symbol) : nullptr;

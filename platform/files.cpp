@@ -1,6 +1,8 @@
 #include "files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +113,14 @@ core::Bytes readWholeFile(const QString& path)
         return {};
     }
     return bytes;
+}
+
+QString picturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists())
+        return pictures;
+    return QDir::homePath();
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
-// Reading a file the user picked, whole, as the illustration loader needs it.
+// Reading a file the user picked, whole, as the illustration loader needs it,
+// and where file dialogs start.
 #pragma once
 
 #include "app/core/bytes.h"
@@ -21,5 +22,10 @@ inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
 // is 0 or above kMaxReadBytes, or reading fails; a read that ends early keeps
 // the bytes it got. Never reports an error otherwise.
 core::Bytes readWholeFile(const QString& path);
+
+// The user's Pictures folder as the desktop names it (XDG user dirs) when it
+// exists, else the home folder: where a file dialog with nothing to go by
+// starts.
+QString picturesFolder();
 
 } // namespace platform

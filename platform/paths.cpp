@@ -26,9 +26,12 @@ std::string directoryOf(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-std::string runDirectory()
+std::optional<std::string> runDirectory()
 {
-    return directoryOf(executablePath());
+    const std::string path = executablePath();
+    if (path.empty() || path[0] != '/')
+        return std::nullopt;
+    return directoryOf(path);
 }
 
 bool setCurrentDirectory(const std::string& dir)

@@ -1,19 +1,53 @@
 #!/bin/bash
 # Installs the Debian packages the project needs that are not installed yet.
-#   deps.sh          building, running and testing
-#   deps.sh --bench  also what the benchmarks compare against
+#   deps.sh          building and running the programs (scripts/run.sh)
+#   deps.sh --test   also building and running every test and building the
+#                    benchmarks (scripts/test.sh), with the locales the tests
+#                    run under
+#   deps.sh --bench  also what the benchmarks compare against (bench/run.sh)
 set -euo pipefail
 
+level=run
+case "${1:-}" in
+  "") ;;
+  --test) level=test ;;
+  --bench) level=bench ;;
+  *) echo "usage: deps.sh [--test|--bench]" >&2; exit 2 ;;
+esac
+
+# Building and running: the compiler and build tools, Qt, the picture
+# libraries, the Chinese fonts the cover is drawn in and Qt's own
+# Simplified Chinese translations (dialogs, context menus, message boxes).
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev libgtest-dev libbenchmark-dev
-  fonts-noto-cjk
+  qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev
+  fonts-noto-cjk qt6-translations-l10n
+)
+# Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
+# compiler, a private X server with the tools that drive and photograph it,
+# the desktop-file and AppStream validators, the packaging tools (file for
+# CPack's dependency scan, lintian) and the locales the tests run under.
+test_packages=(
+  libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-utils xauth imagemagick python3
   desktop-file-utils appstream
+  file lintian
+  locales
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(libjpeg-turbo-progs libvips-tools hyperfine time qt6-image-formats-plugins)
+# qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
+# compares against.
+bench_packages=(libjpeg-turbo-progs libvips-tools hyperfine time qt6-image-formats-plugins)
+# Locales beside C and C.UTF-8 that the tests use: zh_CN.UTF-8 (the user the
+# program is made for) and ja_JP.UTF-8 (a locale whose fonts prefer other
+# shapes for the same characters).
+test_locales=(zh_CN.UTF-8 ja_JP.UTF-8)
+
+if [ "$level" != run ]; then
+  packages+=("${test_packages[@]}")
+fi
+if [ "$level" = bench ]; then
+  packages+=("${bench_packages[@]}")
 fi
 
 missing=()
@@ -23,13 +57,39 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+need_root() {
   if [ "$(id -u)" -ne 0 ]; then
-    echo "deps.sh: run as root to install packages" >&2
+    echo "deps.sh: run as root to $1" >&2
     exit 1
   fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  need_root "install packages"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$level" != run ]; then
+  # `locale -a` spells them in lower case without the dash: zh_CN.utf8.
+  have=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+  absent=()
+  for l in "${test_locales[@]}"; do
+    spelt=$(echo "${l/UTF-8/utf8}" | tr '[:upper:]' '[:lower:]')
+    grep -qx "$spelt" <<<"$have" || absent+=("$l")
+  done
+  if [ ${#absent[@]} -gt 0 ]; then
+    echo "Generating locales: ${absent[*]}"
+    need_root "generate locales"
+    for l in "${absent[@]}"; do
+      if grep -q "^# *$l UTF-8" /etc/locale.gen; then
+        sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+      elif ! grep -q "^$l UTF-8" /etc/locale.gen; then
+        echo "$l UTF-8" >>/etc/locale.gen
+      fi
+    done
+    locale-gen >/dev/null
+  fi
 fi

@@ -1,8 +1,14 @@
 #!/bin/bash
-# Installs what is missing, builds the program and starts it.
+# Installs what building and running need, builds the programs (the window,
+# covermaker, and the renderer, covermaker-render) and starts the window.
+# A new build tree is configured without the tests and benchmarks, which need
+# more packages (scripts/test.sh adds them); a tree configured before keeps
+# its settings.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target covermaker
+options=()
+[ -f "$root/build/CMakeCache.txt" ] || options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCOVER_BENCH=OFF)
+cmake -S "$root" -B "$root/build" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$root/build"
 exec "$root/build/app/covermaker"

@@ -1,8 +1,5 @@
 #include "deploy.h"
 
-#include "platform/paths.h"
-#include "skin/core/engine_deploy.h"
-
 #include <cstddef>
 
 extern const unsigned char skin_engine_image[];
@@ -13,12 +10,6 @@ namespace skin {
 std::span<const unsigned char> engineImage()
 {
     return {skin_engine_image, skin_engine_image_size};
-}
-
-void ensureSkinEngine()
-{
-    // A failure shows later, when the engine cannot be loaded.
-    (void)core::ensureEngineAt(platform::runDirectory(), engineImage());
 }
 
 } // namespace skin

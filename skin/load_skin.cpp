@@ -11,19 +11,41 @@
 
 namespace skin {
 
-EngineBinding::EngineBinding(std::string runDirectory)
-    : runDirectory_(std::move(runDirectory))
+core::EnginePlaces enginePlaces(bool mayWrite)
 {
+    core::EnginePlaces places;
+    places.runDirectory = platform::runDirectory();
+    if (places.runDirectory)
+        places.installedDirectory = *places.runDirectory + "/" + COVER_ENGINE_FROM_BIN;
+    places.mayWrite = mayWrite;
+    return places;
+}
+
+EngineBinding::EngineBinding(core::EnginePlaces places, std::span<const unsigned char> image)
+    : places_(std::move(places))
+    , image_(image)
+{
+}
+
+void EngineBinding::prepare()
+{
+    if (prepared_)
+        return;
+    prepared_ = true;
+    choice_ = core::chooseEngine(places_, ::core::ByteView(image_.data(), image_.size()));
 }
 
 skinh::AttachResFn EngineBinding::entryPoint()
 {
     if (entry_)
         return entry_;
-    if (!library_.open(runDirectory_ + "/" + skinh::kLibraryName))
-        library_.open(skinh::kLibraryName);
-    if (library_.isOpen())
+    prepare();
+    // Never a bare name: the ordinary library search would take whatever
+    // stands first on it.
+    if (choice_.fd.valid() && library_.openDescriptor(choice_.fd.get()))
         entry_ = reinterpret_cast<skinh::AttachResFn>(library_.resolve(skinh::kEntryPoint));
+    // Mapped now (or refused): the descriptor is no longer needed.
+    choice_.fd.reset();
     if (!entry_) {
         library_.close();
         platform::fatalError(platform::utf8ToGbk("无法找到指定DLL库文件“") + skinh::kLibraryName
@@ -34,7 +56,7 @@ skinh::AttachResFn EngineBinding::entryPoint()
 
 EngineBinding& engineBinding()
 {
-    static EngineBinding binding(platform::runDirectory());
+    static EngineBinding binding(enginePlaces(true), engineImage());
     return binding;
 }
 
@@ -61,7 +83,7 @@ void loadSkinWith(std::int32_t number, const std::function<void()>& ensureEngine
 
 void loadSkin(std::int32_t number)
 {
-    detail::loadSkinWith(number, ensureSkinEngine, [] { return engineBinding().entryPoint(); });
+    detail::loadSkinWith(number, [] { engineBinding().prepare(); }, [] { return engineBinding().entryPoint(); });
 }
 
 void createdHandler()

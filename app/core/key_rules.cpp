@@ -9,10 +9,17 @@ KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx)
         return key.shift ? KeyAction::FocusPrevious : KeyAction::FocusNext;
     if (key.key == Key::Escape && !key.shift && !key.ctrl && !key.alt)
         return ctx.escCloses ? KeyAction::Close : KeyAction::PassOn;
-    // Ctrl+Shift+C copies the cover from anywhere, edit boxes included;
-    // plain Ctrl+C stays with the focused control.
-    if (key.key == Key::Letter && key.character == 'C' && key.ctrl && key.shift && !key.alt)
-        return KeyAction::CopyCover;
+    // The cover's own keys work from anywhere, edit boxes included: Ctrl+S
+    // saves it, Ctrl+Shift+C copies it, Ctrl+Shift+V pastes a picture into
+    // its frame. Plain Ctrl+C and Ctrl+V stay with the focused control.
+    if (key.key == Key::Letter && key.ctrl && !key.alt) {
+        if (key.character == 'C' && key.shift)
+            return KeyAction::CopyCover;
+        if (key.character == 'V' && key.shift)
+            return KeyAction::PasteIllustration;
+        if (key.character == 'S' && !key.shift)
+            return KeyAction::SaveCover;
+    }
     if (ctx.focusClaimsKey)
         return KeyAction::PassOn;
     switch (key.key) {

@@ -38,6 +38,8 @@ enum class KeyAction {
     Close, // ask the window to close
     OpenHelp,
     CopyCover, // put the composed cover on the clipboard as a picture
+    SaveCover, // save the composed cover as a picture file
+    PasteIllustration, // show the clipboard's picture in the illustration frame
 };
 
 KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx);

@@ -2,20 +2,22 @@
 // 生成效果, for the given texts and illustration, as a PNG file. It needs no
 // display: the window is built on the offscreen platform and never shown on
 // a screen.
+#include "app/render/output.h"
 #include "app/render/renderer.h"
 #include "app/identity.h"
 #include "platform/fatal.h"
 #include "platform/gbk.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,17 @@ constexpr const char* kUsage =
     "the boxes' preset texts. A line break in a text is one in the box.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE        the PNG file to write (560x816 pixels)\n"
+    "  -o, --output FILE        the picture to write (560x816 pixels): JPEG\n"
+    "                           (quality 92) for a name ending in .jpg or .jpeg,\n"
+    "                           PNG for .png and any other name; - writes PNG to\n"
+    "                           standard output. A file is replaced only once the\n"
+    "                           new one is complete; a named pipe or a device is\n"
+    "                           written directly\n"
     "  -t, --texts FILE         read the texts from a JSON file instead: an array\n"
     "                           of six strings, or an object with any of the keys\n"
     "                           approval, subject, volume, course, editors and\n"
-    "                           publisher (the others keep their preset texts)\n"
+    "                           publisher (the others keep their preset texts);\n"
+    "                           a regular file of at most 1 MiB\n"
     "  -i, --illustration FILE  a picture file (JPEG, BMP, icon, cursor, GIF, PCX)\n"
     "                           for the illustration frame, as \"加载课本图片\"\n"
     "                           loads it\n"
@@ -42,7 +50,12 @@ constexpr const char* kUsage =
     "  -h, --help               show this text\n"
     "      --version            show the version\n"
     "\n"
-    "Exit status: 0 written, 1 a file could not be read or written, 2 bad usage.\n";
+    "Exit status:\n"
+    "  0  the cover was written\n"
+    "  1  it was not: a file could not be read or written, the illustration\n"
+    "     can't be shown, or the cover could not be made (the skin engine\n"
+    "     could not be loaded, for one)\n"
+    "  2  bad usage\n";
 
 int usageError(const std::string& message)
 {
@@ -54,6 +67,45 @@ int failure(const QString& message)
 {
     std::fprintf(stderr, "covermaker-render: %s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+int failure(const std::string& file, const std::string& message)
+{
+    std::fprintf(stderr, "covermaker-render: %s: %s\n", file.c_str(), message.c_str());
+    return 1;
+}
+
+// The file format by the output name's extension, whatever its case.
+const char* outputFormat(const std::string& output, bool& guessed)
+{
+    guessed = false;
+    if (output == "-")
+        return "png";
+    const auto slash = output.rfind('/');
+    const auto dot = output.rfind('.');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : output.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "jpeg";
+    guessed = ext != ".png";
+    return "png";
+}
+
+// The cover's bytes in the chosen format.
+QByteArray encode(const QImage& cover, const char* format, QString& error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (std::strcmp(format, "jpeg") == 0)
+        writer.setQuality(92);
+    if (!writer.write(cover)) {
+        error = writer.errorString();
+        return {};
+    }
+    return bytes;
 }
 
 // An argument as text: the command line carries UTF-8.
@@ -136,37 +188,42 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, qtArgv);
     app::setUpApplication();
     // What would be a message box in the window goes to the error output.
+    // The exit status is the documented one for a cover that can't be made.
     platform::setFatalErrorHandler([](const std::string& gbk) {
         std::fprintf(stderr, "covermaker-render: %s\n", platform::gbkToUtf8(gbk).c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
     });
 
     const QString outputPath = QFile::decodeName(output.c_str());
     request.output = outputPath;
     request.illustration = QFile::decodeName(illustration.c_str());
     if (!textsFile.empty()) {
-        QFile f(QFile::decodeName(textsFile.c_str()));
-        if (!f.open(QIODevice::ReadOnly))
-            return failure(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
-        const QString error = render::parseTextsJson(f.readAll(), request.texts);
+        std::string json, readError;
+        if (!render::readTextsFile(textsFile, json, readError))
+            return failure(textsFile, readError);
+        const QString error = render::parseTextsJson(QByteArray::fromStdString(json), request.texts);
         if (!error.isEmpty())
-            return failure(QStringLiteral("%1: %2").arg(f.fileName(), error));
+            return failure(textsFile, error.toStdString());
     }
+    bool guessed = false;
+    const char* format = outputFormat(output, guessed);
+    if (guessed)
+        std::fprintf(stderr, "covermaker-render: %s: writing PNG (the name ends in neither .png, .jpg nor .jpeg)\n",
+            output.c_str());
 
     QString error;
     const QImage cover = render::renderCover(request, error);
     if (cover.isNull())
         return failure(error.isEmpty() ? QStringLiteral("the cover could not be drawn") : error);
 
-    // Written whole or not at all: a failed write leaves any earlier file.
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("%1: %2").arg(outputPath, file.errorString()));
-    QImageWriter writer(&file, "png");
-    if (!writer.write(cover)) {
-        file.cancelWriting();
-        return failure(QStringLiteral("%1: %2").arg(outputPath, writer.errorString()));
-    }
-    if (!file.commit())
-        return failure(QStringLiteral("%1: %2").arg(outputPath, file.errorString()));
+    QString encodeError;
+    const QByteArray bytes = encode(cover, format, encodeError);
+    if (bytes.isEmpty())
+        return failure(output, encodeError.toStdString());
+    const std::string writeError = render::writeOutput(output,
+        std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    if (!writeError.empty())
+        return failure(output == "-" ? std::string("standard output") : output, writeError);
     return 0;
 }

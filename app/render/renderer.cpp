@@ -4,9 +4,12 @@
 #include "app/startup.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
+#include "cover/picboxwidget.h"
+#include "cover/picture/picture.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "skin/catalogue.h"
+#include "skin/deploy.h"
 #include "skin/load_skin.h"
 
 #include <QApplication>
@@ -24,11 +27,31 @@ constexpr std::uint32_t kBoxes[6] = {cover::entry::EditBox1, cover::entry::EditB
 constexpr int kContent = 8;
 constexpr int kPicture = 10;
 
-// The start skin, bound as the program binds it but never written out: the
-// renderer leaves no file behind but its picture.
+// The start skin, from the engine the renderer carries, as the program binds
+// it but never written out or repaired: the renderer leaves no file behind
+// but its picture.
 void attachStartSkin()
 {
-    skin::detail::loadSkinWith(skin::kStartSkin, [] {}, [] { return skin::engineBinding().entryPoint(); });
+    static skin::EngineBinding binding(skin::enginePlaces(false), skin::engineImage());
+    skin::detail::loadSkinWith(skin::kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
+}
+
+// Why a picture file can't be shown, in words.
+const char* whyNotShown(const core::Bytes& bytes)
+{
+    picture::Options options;
+    options.allFrames = false;
+    switch (picture::decode(bytes, options).error) {
+    case picture::Error::None: return "the picture can't be shown";
+    case picture::Error::Unrecognised:
+        return "not a picture of a kind the program shows (JPEG, BMP, icon, cursor, GIF or PCX)";
+    case picture::Error::BadHeader: return "the picture's header is damaged";
+    case picture::Error::Unsupported: return "a variant of its picture kind that the program does not show";
+    case picture::Error::Truncated: return "the picture ends before its last pixel";
+    case picture::Error::TooLarge: return "the picture is too large (at most 65536 pixels a side, 64 megapixels)";
+    case picture::Error::Corrupt: return "the picture's data is damaged";
+    }
+    return "?";
 }
 
 } // namespace
@@ -118,8 +141,19 @@ QImage renderCover(const Request& request, QString& error)
         if (request.texts[i])
             form->set(kBoxes[i], kContent, platform::toGbk(boxText(*request.texts[i])));
     cover::compose(*form);
-    if (!request.illustration.isEmpty())
+    if (!request.illustration.isEmpty()) {
         form->set(cover::entry::PicBox2, kPicture, std::move(picture));
+        // The window would show an empty frame; here that is an error that
+        // says why (the bytes are taken back from the box only then).
+        const auto* box = qobject_cast<const cover::PicBoxWidget*>(form->control(cover::entry::PicBox2)->widget());
+        if (box && box->pictureKind() == picture::Kind::None) {
+            const auto held = form->get(cover::entry::PicBox2, kPicture);
+            const auto* bytes = std::get_if<core::Bytes>(&held);
+            error = QStringLiteral("%1: %2").arg(request.illustration,
+                QString::fromUtf8(whyNotShown(bytes ? *bytes : core::Bytes())));
+            return {};
+        }
+    }
     QApplication::processEvents();
     return app::canvasImage(*form);
 }

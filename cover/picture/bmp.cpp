@@ -8,9 +8,11 @@
 // Longer headers (52, 56, 64, 108, 124 bytes) start the same way; the palette
 // follows the header of whatever size the file gives. The 12-byte header of
 // OS/2 bitmaps has 16-bit sizes and 3-byte palette entries.
+#include "cover/picture/area_scaler.h"
 #include "cover/picture/decoders.h"
 
 #include <array>
+#include <vector>
 
 namespace picture::detail {
 
@@ -70,47 +72,66 @@ std::size_t dibPaletteEntries(const DibHeader& header)
     return header.coloursUsed;
 }
 
-void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen)
+namespace {
+
+// Unused palette slots, and indices past the palette, are opaque black.
+std::array<std::uint32_t, 256> dibPalette(const DibPixels& in)
 {
-    // Unused palette slots, and indices past the palette, are opaque black.
     std::array<std::uint32_t, 256> palette;
     palette.fill(kOpaqueBlack);
     for (std::size_t i = 0; i < in.paletteEntries && i < palette.size(); ++i) {
         const std::uint8_t* e = in.palette + i * in.paletteEntrySize;
         palette[i] = argb(0xFF, e[2], e[1], e[0]);
     }
+    return palette;
+}
+
+// One stored row (0 is the first in the file) as w pixels at dst; returns
+// the OR of the fourth bytes of a 32-bit row.
+std::uint8_t readDibRow(const DibPixels& in, const std::array<std::uint32_t, 256>& palette, int storedRow, int w,
+                        std::uint32_t* dst)
+{
+    const std::uint8_t* src = in.rows + static_cast<std::uint64_t>(storedRow) * in.stride;
+    std::uint8_t alpha = 0;
+    switch (in.bitCount) {
+    case 1:
+        for (int x = 0; x < w; ++x)
+            dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x)
+            dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x)
+            dst[x] = palette[src[x]];
+        break;
+    case 24:
+        for (int x = 0; x < w; ++x, src += 3)
+            dst[x] = argb(0xFF, src[2], src[1], src[0]);
+        break;
+    case 32:
+        for (int x = 0; x < w; ++x, src += 4) {
+            alpha |= src[3];
+            dst[x] = argb(src[3], src[2], src[1], src[0]);
+        }
+        break;
+    default: break;
+    }
+    return alpha;
+}
+
+} // namespace
+
+void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen)
+{
+    const std::array<std::uint32_t, 256> palette = dibPalette(in);
     const int w = frame.width;
     const int h = frame.height;
     std::uint8_t alpha = 0;
     for (int r = 0; r < h; ++r) {
-        const std::uint8_t* src = in.rows + static_cast<std::uint64_t>(r) * in.stride;
         const int y = in.topDown ? r : h - 1 - r;
-        std::uint32_t* dst = frame.pixels.data() + static_cast<std::size_t>(y) * w;
-        switch (in.bitCount) {
-        case 1:
-            for (int x = 0; x < w; ++x)
-                dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        case 4:
-            for (int x = 0; x < w; ++x)
-                dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-            break;
-        case 8:
-            for (int x = 0; x < w; ++x)
-                dst[x] = palette[src[x]];
-            break;
-        case 24:
-            for (int x = 0; x < w; ++x, src += 3)
-                dst[x] = argb(0xFF, src[2], src[1], src[0]);
-            break;
-        case 32:
-            for (int x = 0; x < w; ++x, src += 4) {
-                alpha |= src[3];
-                dst[x] = argb(src[3], src[2], src[1], src[0]);
-            }
-            break;
-        default: break;
-        }
+        alpha |= readDibRow(in, palette, r, w, frame.pixels.data() + static_cast<std::size_t>(y) * w);
     }
     alphaSeen = alpha;
 }
@@ -149,10 +170,6 @@ Result decodeBmp(core::ByteView bytes, const Options& options)
     if (pixelOffset + stride * (h - 1) + lastRow > bytes.size())
         return failure(Error::Truncated);
 
-    Frame frame;
-    frame.width = static_cast<int>(w);
-    frame.height = static_cast<int>(h);
-    frame.pixels.resize(w * h);
     DibPixels in;
     in.palette = bytes.data() + paletteStart;
     in.paletteEntries = entries;
@@ -161,17 +178,41 @@ Result decodeBmp(core::ByteView bytes, const Options& options)
     in.stride = stride;
     in.bitCount = header.bitCount;
     in.topDown = header.height < 0;
-    std::uint8_t alphaSeen = 0;
-    readDibRows(in, frame, alphaSeen);
-    // A BMP is opaque: the fourth byte of a 32-bit pixel means nothing here.
-    if (header.bitCount == 32)
-        for (auto& px : frame.pixels)
-            px |= 0xFF000000u;
+
+    Frame frame;
+    const bool fit = options.fitWidth > 0 && options.fitHeight > 0
+        && (static_cast<std::uint64_t>(options.fitWidth) != w || static_cast<std::uint64_t>(options.fitHeight) != h);
+    if (fit) {
+        // Shown at another size: each row goes through the area scaler as
+        // it is read, top row first, and only the fitted frame is made.
+        const std::array<std::uint32_t, 256> palette = dibPalette(in);
+        std::vector<std::uint32_t> row(w);
+        AreaScaler scaler(static_cast<int>(w), static_cast<int>(h), options.fitWidth, options.fitHeight);
+        for (std::uint64_t y = 0; y < h; ++y) {
+            const int stored = static_cast<int>(in.topDown ? y : h - 1 - y);
+            readDibRow(in, palette, stored, static_cast<int>(w), row.data());
+            // A BMP is opaque: the fourth byte of a 32-bit pixel means nothing here.
+            if (header.bitCount == 32)
+                for (auto& px : row)
+                    px |= 0xFF000000u;
+            scaler.push(row.data());
+        }
+        frame = scaler.take();
+    } else {
+        frame.width = static_cast<int>(w);
+        frame.height = static_cast<int>(h);
+        frame.pixels.resize(w * h);
+        std::uint8_t alphaSeen = 0;
+        readDibRows(in, frame, alphaSeen);
+        if (header.bitCount == 32)
+            for (auto& px : frame.pixels)
+                px |= 0xFF000000u;
+    }
 
     Picture picture;
     picture.kind = Kind::Bmp;
-    picture.width = frame.width;
-    picture.height = frame.height;
+    picture.width = static_cast<int>(w);
+    picture.height = static_cast<int>(h);
     picture.frames.push_back(std::move(frame));
     return Result{std::move(picture), Error::None};
 }

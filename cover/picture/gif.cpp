@@ -11,11 +11,15 @@
 // Each frame is drawn onto the screen (transparent at the start) and the
 // result is kept as a full-screen picture; then the frame's disposal is
 // applied before the next one: 2 clears its rectangle to transparent,
-// 3 puts back what was there before it, anything else leaves it.
+// 3 puts back what was there before it, anything else leaves it. The last
+// frame is the screen itself, not a copy, and needs no disposal: a picture
+// of one frame costs one screen, and disposal 3 saves only the rectangle it
+// will put back.
 #include "cover/picture/decoders.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace picture::detail {
 namespace {
@@ -304,13 +308,58 @@ bool readPalette(core::ByteView bytes, std::size_t& pos, int entries, std::array
     return true;
 }
 
-void clearRect(Frame& canvas, int left, int top, int width, int height)
+// A frame's rectangle clipped to the screen: all that painting it can change.
+struct Rect {
+    int x0, y0, x1, y1;
+    Rect(const Frame& canvas, int left, int top, int width, int height)
+        : x0(std::min(left, canvas.width)), y0(std::min(top, canvas.height)),
+          x1(std::min(left + width, canvas.width)), y1(std::min(top + height, canvas.height))
+    {
+    }
+    std::size_t columns() const { return static_cast<std::size_t>(x1 - x0); }
+    std::ptrdiff_t at(const Frame& canvas, int y) const { return static_cast<std::ptrdiff_t>(y) * canvas.width + x0; }
+};
+
+void clearRect(Frame& canvas, const Rect& r)
 {
-    const int x0 = std::min(left, canvas.width), x1 = std::min(left + width, canvas.width);
-    const int y0 = std::min(top, canvas.height), y1 = std::min(top + height, canvas.height);
-    for (int y = y0; y < y1; ++y)
-        std::fill(canvas.pixels.begin() + static_cast<std::ptrdiff_t>(y) * canvas.width + x0,
-                  canvas.pixels.begin() + static_cast<std::ptrdiff_t>(y) * canvas.width + x1, 0u);
+    for (int y = r.y0; y < r.y1; ++y)
+        std::fill_n(canvas.pixels.begin() + r.at(canvas, y), r.columns(), 0u);
+}
+
+// Disposal 3 puts back what lay under the frame; only its rectangle can have
+// changed, so only that is saved.
+std::vector<std::uint32_t> saveRect(const Frame& canvas, const Rect& r)
+{
+    std::vector<std::uint32_t> saved;
+    saved.reserve(r.columns() * static_cast<std::size_t>(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+        saved.insert(saved.end(), canvas.pixels.begin() + r.at(canvas, y),
+                     canvas.pixels.begin() + r.at(canvas, y) + static_cast<std::ptrdiff_t>(r.columns()));
+    return saved;
+}
+
+void restoreRect(Frame& canvas, const Rect& r, const std::vector<std::uint32_t>& saved)
+{
+    auto from = saved.begin();
+    for (int y = r.y0; y < r.y1; ++y, from += static_cast<std::ptrdiff_t>(r.columns()))
+        std::copy_n(from, r.columns(), canvas.pixels.begin() + r.at(canvas, y));
+}
+
+// Whether another image comes after the frame whose coded data starts at
+// pos, before the trailer, the end of the bytes or anything the decoder
+// stops at. Only then must the screen outlive the frame.
+bool imageFollows(core::ByteView bytes, std::size_t pos)
+{
+    pos = SubBlocks(bytes, pos).finish();
+    while (pos < bytes.size()) {
+        const std::uint8_t block = bytes[pos++];
+        if (block == 0x2C)
+            return true;
+        if (block != 0x21 || pos >= bytes.size())
+            return false;
+        pos = SubBlocks(bytes, pos + 1).finish();
+    }
+    return false;
 }
 
 } // namespace
@@ -418,25 +467,35 @@ Result decodeGif(core::ByteView bytes, const Options& options)
             break;
         }
 
-        Frame before;
-        if (control.disposal == 3)
-            before = canvas;
+        // The screen is kept as it is shown, and disposed of, only when a
+        // later frame will be drawn on it; the last (or only) frame takes
+        // the screen itself.
+        const bool more = options.allFrames && static_cast<int>(picture.frames.size()) + 1 < options.limits.maxFrames
+            && kept + 2 * frameBytes <= options.limits.maxFrameBytes && imageFollows(bytes, pos);
+        const Rect rect(canvas, left, top, width, height);
+        std::vector<std::uint32_t> before;
+        if (more && control.disposal == 3)
+            before = saveRect(canvas, rect);
         SubBlocks data(bytes, pos);
         FramePainter painter(canvas, left, top, width, height, (imageFlags & 0x40) != 0, *palette, control.transparent);
         decodeLzw(data, minCodeSize, painter);
         pos = data.finish();
 
+        const int delayMs = control.delayCs == 0 ? 50 : control.delayCs * 10;
+        if (!more) {
+            canvas.delayMs = delayMs;
+            picture.frames.push_back(std::move(canvas));
+            break;
+        }
         Frame shown = canvas;
-        shown.delayMs = control.delayCs == 0 ? 50 : control.delayCs * 10;
+        shown.delayMs = delayMs;
         picture.frames.push_back(std::move(shown));
         kept += frameBytes;
-        if (!options.allFrames)
-            break;
 
         if (control.disposal == 2)
-            clearRect(canvas, left, top, width, height);
+            clearRect(canvas, rect);
         else if (control.disposal == 3)
-            canvas = std::move(before);
+            restoreRect(canvas, rect, before);
         control = Control{};
     }
 

@@ -11,9 +11,13 @@
 // A byte above 0xC0 starts a run of (byte - 0xC0) copies of the next byte;
 // every other byte, 0xC0 itself included, is one byte of row data. Runs may
 // carry on into the next row.
+#include "cover/picture/area_scaler.h"
 #include "cover/picture/decoders.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace picture::detail {
 namespace {
@@ -21,32 +25,46 @@ namespace {
 constexpr std::size_t kHeader = 128;
 constexpr std::size_t kPaletteBlock = 769; // marker 0x0C and 256 RGB triples
 
-// Decodes exactly out.size() bytes of row data from `coded`; false when the
-// coded data ends first.
-bool unpack(core::ByteView coded, std::vector<std::uint8_t>& out)
-{
-    std::size_t in = 0;
-    std::size_t n = 0;
-    const std::size_t want = out.size();
-    while (n < want) {
-        if (in >= coded.size())
-            return false;
-        const std::uint8_t b = coded[in++];
-        if (b > 0xC0) {
-            if (in >= coded.size())
+// The run-length coded rows, read one row at a time. A run may go on into
+// the next row, so what is left of it is kept between rows.
+class Unpacker {
+public:
+    explicit Unpacker(core::ByteView coded) : coded_(coded) {}
+
+    // Decodes exactly n bytes of row data into out; false when the coded
+    // data ends first.
+    bool row(std::uint8_t* out, std::size_t n)
+    {
+        std::size_t done = 0;
+        while (done < n) {
+            if (runLeft_ > 0) {
+                const std::size_t run = std::min(runLeft_, n - done);
+                std::fill_n(out + done, run, runValue_);
+                done += run;
+                runLeft_ -= run;
+                continue;
+            }
+            if (in_ >= coded_.size())
                 return false;
-            const std::uint8_t value = coded[in++];
-            std::size_t run = b - 0xC0u;
-            if (run > want - n)
-                run = want - n;
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(n), run, value);
-            n += run;
-        } else {
-            out[n++] = b;
+            const std::uint8_t b = coded_[in_++];
+            if (b > 0xC0) {
+                if (in_ >= coded_.size())
+                    return false;
+                runValue_ = coded_[in_++];
+                runLeft_ = b - 0xC0u;
+            } else {
+                out[done++] = b;
+            }
         }
+        return true;
     }
-    return true;
-}
+
+private:
+    core::ByteView coded_;
+    std::size_t in_ = 0;
+    std::size_t runLeft_ = 0;
+    std::uint8_t runValue_ = 0;
+};
 
 } // namespace
 
@@ -97,29 +115,47 @@ Result decodePcx(core::ByteView bytes, const Options& options)
     const std::uint64_t rowData = bytesPerLine * static_cast<std::uint64_t>(ht);
     if (rowData > 32 * static_cast<std::uint64_t>(coded.size()))
         return failure(Error::TooLarge);
-    std::vector<std::uint8_t> rows(rowData);
-    if (!unpack(coded, rows))
-        return failure(Error::Truncated);
 
+    // Rows are unpacked one at a time: into the frame, or, for a picture
+    // shown at another size, through the area scaler as they come, so that
+    // only the fitted frame is ever made.
+    const int width = static_cast<int>(w), height = static_cast<int>(ht);
+    const bool fit = options.fitWidth > 0 && options.fitHeight > 0
+        && (options.fitWidth != width || options.fitHeight != height);
+    std::optional<AreaScaler> scaler;
     Frame frame;
-    frame.width = static_cast<int>(w);
-    frame.height = static_cast<int>(ht);
-    frame.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht));
-    for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t* src = rows.data() + static_cast<std::size_t>(y) * bytesPerLine;
-        std::uint32_t* dst = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+    std::vector<std::uint32_t> scaled;
+    if (fit) {
+        scaler.emplace(width, height, options.fitWidth, options.fitHeight);
+        scaled.resize(static_cast<std::size_t>(width));
+    } else {
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht));
+    }
+    Unpacker unpacker(coded);
+    std::vector<std::uint8_t> line(bytesPerLine);
+    for (int y = 0; y < height; ++y) {
+        if (!unpacker.row(line.data(), line.size()))
+            return failure(Error::Truncated);
+        const std::uint8_t* src = line.data();
+        std::uint32_t* dst = fit ? scaled.data() : frame.pixels.data() + static_cast<std::size_t>(y) * width;
         if (mono)
-            for (int x = 0; x < frame.width; ++x)
+            for (int x = 0; x < width; ++x)
                 dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
         else
-            for (int x = 0; x < frame.width; ++x)
+            for (int x = 0; x < width; ++x)
                 dst[x] = palette[src[x]];
+        if (fit)
+            scaler->push(dst);
     }
+    if (fit)
+        frame = scaler->take();
 
     Picture picture;
     picture.kind = mono ? Kind::PcxMono : Kind::Pcx256;
-    picture.width = frame.width;
-    picture.height = frame.height;
+    picture.width = width;
+    picture.height = height;
     picture.frames.push_back(std::move(frame));
     return Result{std::move(picture), Error::None};
 }

@@ -1,16 +1,35 @@
 #include "engine_deploy.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace skin::core {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+void UniqueFd::reset()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
 
 namespace {
 
@@ -39,6 +58,40 @@ void markHidden(int fd)
     (void)::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &attributes);
 }
 
+std::string temporaryName(const std::string& dir)
+{
+    static std::atomic<unsigned> serial{0};
+    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "."
+        + std::to_string(serial++) + ".tmp";
+}
+
+// The image, complete and on disk, under a fresh temporary name in `dir`;
+// empty when it can't be written (nothing is left behind then).
+std::string writeTemporary(const std::string& dir, ::core::ByteView image, const WriteAll& writeAll)
+{
+    const std::string temp = temporaryName(dir);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return {};
+    bool ok = writeAll ? writeAll(fd, image) : writeFully(fd, image);
+    if (ok) {
+        markHidden(fd);
+        // Nobody else may write it, whatever the umask says, or the next
+        // start would not trust it (see openEngineFile).
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)))
+            (void)::fchmod(fd, st.st_mode & 0755);
+        // Durable before it gets the real name: after a crash the name holds
+        // either nothing or the whole image, never an empty file.
+        ok = ::fsync(fd) == 0;
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        return temp;
+    ::unlink(temp.c_str());
+    return {};
+}
+
 // Moves the finished file into place unless something took the name in the
 // meantime (another instance starting at the same moment).
 bool moveIntoPlace(const std::string& from, const std::string& to)
@@ -50,11 +103,31 @@ bool moveIntoPlace(const std::string& from, const std::string& to)
     return false;
 }
 
-std::string temporaryName(const std::string& dir)
+// Trusted: a regular file that neither someone else owns nor anyone but its
+// owner may write; nobody can change it behind our back after the comparison.
+bool trusted(const struct stat& st)
 {
-    static std::atomic<unsigned> serial{0};
-    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "."
-        + std::to_string(serial++) + ".tmp";
+    return S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0)
+        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool sameBytes(int fd, ::core::ByteView image)
+{
+    unsigned char buffer[65536];
+    std::size_t at = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return at == image.size();
+        const auto got = static_cast<std::size_t>(n);
+        if (got > image.size() - at || std::memcmp(buffer, image.data() + at, got) != 0)
+            return false;
+        at += got;
+    }
 }
 
 } // namespace
@@ -67,22 +140,114 @@ DeployResult ensureEngineAt(const std::string& runDirectory, ::core::ByteView im
     if (::lstat(target.c_str(), &st) == 0)
         return DeployResult::Present;
 
-    const std::string temp = temporaryName(runDirectory);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return DeployResult::Failed;
-    bool ok = writeAll ? writeAll(fd, image) : writeFully(fd, image);
-    if (ok) {
-        markHidden(fd);
-        // Durable before it gets the real name: after a crash the name holds
-        // either nothing or the whole image, never an empty file.
-        ok = ::fsync(fd) == 0;
+    const std::string temp = writeTemporary(runDirectory, image, writeAll);
+    if (!temp.empty()) {
+        if (moveIntoPlace(temp, target))
+            return DeployResult::Written;
+        ::unlink(temp.c_str());
     }
-    ok = (::close(fd) == 0) && ok;
-    if (ok && moveIntoPlace(temp, target))
-        return DeployResult::Written;
-    ::unlink(temp.c_str());
     return ::lstat(target.c_str(), &st) == 0 ? DeployResult::Present : DeployResult::Failed;
+}
+
+bool replaceEngineAt(const std::string& runDirectory, ::core::ByteView image, const WriteAll& writeAll)
+{
+    const std::string temp = writeTemporary(runDirectory, image, writeAll);
+    if (temp.empty())
+        return false;
+    // rename() replaces the name itself: a link is replaced, not followed,
+    // and a directory refuses.
+    if (::rename(temp.c_str(), (runDirectory + "/" + kEngineFileName).c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+EngineFile openEngineFile(const std::string& path, ::core::ByteView image)
+{
+    EngineFile result;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        result.state = errno == ENOENT ? EngineFileState::Missing : EngineFileState::Differs;
+        return result;
+    }
+    result.state = EngineFileState::Differs;
+    // Only a regular file is opened at all: a pipe or a device never is.
+    // The open itself neither follows a link nor waits, in case the name
+    // was swapped since the look.
+    if (!trusted(st) || static_cast<std::uint64_t>(st.st_size) != image.size())
+        return result;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !trusted(st)
+        || static_cast<std::uint64_t>(st.st_size) != image.size() || !sameBytes(fd.get(), image))
+        return result;
+    result.state = EngineFileState::Same;
+    result.fd = std::move(fd);
+    return result;
+}
+
+UniqueFd engineInMemory(::core::ByteView image)
+{
+    UniqueFd fd(::memfd_create(kEngineFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd.valid() || !writeFully(fd.get(), image))
+        return {};
+    (void)::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    return fd;
+}
+
+const char* toString(EngineSource source)
+{
+    switch (source) {
+    case EngineSource::None: return "none";
+    case EngineSource::Beside: return "beside";
+    case EngineSource::Written: return "written";
+    case EngineSource::Installed: return "installed";
+    case EngineSource::Memory: return "memory";
+    }
+    return "?";
+}
+
+EngineChoice chooseEngine(const EnginePlaces& places, ::core::ByteView image)
+{
+    EngineChoice choice;
+    // Without its own folder the program neither writes nor loads anything:
+    // guessing (the root folder, the current one) would do both somewhere
+    // it was never asked to.
+    if (!places.runDirectory)
+        return choice;
+    const std::string beside = *places.runDirectory + "/" + kEngineFileName;
+    EngineFile found = openEngineFile(beside, image);
+    if (found.state == EngineFileState::Same) {
+        choice.source = EngineSource::Beside;
+        choice.fd = std::move(found.fd);
+        return choice;
+    }
+    if (places.installedDirectory) {
+        EngineFile installed = openEngineFile(*places.installedDirectory + "/" + kEngineFileName, image);
+        if (installed.state == EngineFileState::Same) {
+            choice.source = EngineSource::Installed;
+            choice.fd = std::move(installed.fd);
+            return choice;
+        }
+    }
+    if (places.mayWrite && found.state == EngineFileState::Missing) {
+        const DeployResult written = ensureEngineAt(*places.runDirectory, image);
+        if (written == DeployResult::Failed)
+            return choice;
+        // Written now, or by another instance starting at the same moment.
+        EngineFile fresh = openEngineFile(beside, image);
+        if (fresh.state == EngineFileState::Same) {
+            choice.source = written == DeployResult::Written ? EngineSource::Written : EngineSource::Beside;
+            choice.fd = std::move(fresh.fd);
+            return choice;
+        }
+        // Something else took the name meanwhile: treated as any wrong file.
+    }
+    if (places.mayWrite)
+        choice.repaired = replaceEngineAt(*places.runDirectory, image);
+    choice.fd = engineInMemory(image);
+    if (choice.fd.valid())
+        choice.source = EngineSource::Memory;
+    return choice;
 }
 
 } // namespace skin::core

@@ -3,6 +3,13 @@
 set -euo pipefail
 
 BUILD_DIR=${COVER_BUILD_DIR:?COVER_BUILD_DIR must name the build directory}
+
+# The X tools read and match window titles in their own locale's character
+# set: under LANG unset or C they can't decode a Chinese title at all. They
+# run under C.UTF-8 (always present on Debian); the program keeps the
+# caller's locale, which is what the tests run it under.
+xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
+xprop() { LC_ALL=C.UTF-8 command xprop "$@"; }
 PROGRAM="$BUILD_DIR/app/covermaker"
 E2E_TMP=$(mktemp -d)
 XVFB_PID=""
@@ -71,6 +78,19 @@ wait_window() {
         sleep 0.1
     done
     return 1
+}
+
+# window_title ID: the window's title as the program set it (_NET_WM_NAME,
+# UTF-8 whatever the locale).
+window_title() {
+    xprop -id "$1" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
+# legacy_title ID: the title in the legacy property (WM_NAME) that older
+# window managers, taskbars and tools read, decoded from whatever encoding
+# the program wrote it in.
+legacy_title() {
+    xprop -id "$1" -notype WM_NAME | sed -n 's/^WM_NAME = "\(.*\)"$/\1/p'
 }
 
 # wait_exit PID: waits up to 10 s for PID (a child of this shell) to end and

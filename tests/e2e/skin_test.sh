@@ -4,8 +4,9 @@
 # decorations and its top rows are the skin's caption), dragging the caption
 # moves the window, the engine's close button ends the program with exit
 # code 0, and the file dialog of "加载课本图片" carries the same frame.
-# Without the engine and with a run directory it can't be written to, start-up
-# ends in the fatal-error box (exit code 255) and the window never appears.
+# A library planted under the engine's name never runs. Without the engine
+# and with a run directory it can't be written to, start-up ends in the
+# fatal-error box (exit code 255) and the window never appears.
 source "$(dirname "$0")/lib.sh"
 pixels="$(dirname "$0")/pixels.py"
 
@@ -70,6 +71,28 @@ xdotool mousemove $((X + WIDTH - 20)) $((Y + 15)) click 1
 wait_exit "$APP_PID" || fail "the close button did not end the program"
 [ "$EXIT_CODE" -eq 0 ] || fail "have exit code $EXIT_CODE after the close button, want 0"
 APP_PID=""
+
+# A shared folder where another user planted a library under the engine's
+# name, and root starts the program: the planted code never runs, the window
+# comes up skinned, and the name holds the real engine again.
+if [ "$(id -u)" -eq 0 ]; then
+    shared="$E2E_TMP/shared"
+    mkdir -m 1777 "$shared"
+    cp "$PROGRAM" "$shared/covermaker"
+    chmod 755 "$E2E_TMP"
+    mkdir -m 777 "$E2E_TMP/marker"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        cp "$BUILD_DIR/tests/widget/skin/marker_engine/SkinH_EL.dll" "$shared/SkinH_EL.dll"
+    SKIN_TEST_MARKER="$E2E_TMP/marker/ran" start_app "$shared/covermaker"
+    win=$(wait_window "封面工坊") || fail "no main window appeared beside a planted library"
+    undecorated "$win" || fail "not skinned beside a planted library"
+    [ ! -e "$E2E_TMP/marker/ran" ] || fail "the planted library ran"
+    cmp -s "$shared/SkinH_EL.dll" "$BUILD_DIR/skin/SkinH_EL.image" || fail "the planted library was not replaced"
+    xdotool windowfocus --sync "$win"
+    xdotool key Escape
+    wait_exit "$APP_PID" || fail "Esc did not end the program"
+    APP_PID=""
+fi
 
 # No engine and a run directory nobody may write to: the fatal-error box.
 rodir="$E2E_TMP/readonly"

@@ -1,10 +1,10 @@
 #!/bin/bash
 # The installed program: `cmake --install` into a temporary prefix puts every
 # file where the desktop looks for it; with the prefix read-only, the
-# installed program starts skinned (its engine found through the run path,
-# since it can't be written next to the program), shows on screen exactly the
-# cover the installed renderer draws, ends with 0 on Esc, and nothing in the
-# prefix changes.
+# installed program starts skinned (with the engine from its library folder),
+# shows on screen exactly the cover the installed renderer draws, ends with 0
+# on Esc, and nothing in the prefix changes. Writable, it still writes no
+# engine next to itself.
 #
 # Read-only means read-only for root too: the prefix is bind-mounted read-only
 # in a private mount namespace where the system allows it; otherwise it is
@@ -46,20 +46,10 @@ desktop-file-validate "$PREFIX/share/applications/$ID.desktop" || fail "the inst
 appstreamcli validate-tree --no-net "$PREFIX" >"$E2E_TMP/tree.log" 2>&1 \
     || { cat "$E2E_TMP/tree.log" >&2; fail "the installed tree does not validate"; }
 
-# Both programs find the engine by the ordinary library search, through a
-# run path relative to themselves that names the engine's folder.
-for prog in covermaker covermaker-render; do
-    runpath=$(readelf -d "$PREFIX/bin/$prog" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')
-    [ -n "$runpath" ] || fail "$prog has no run path"
-    found=""
-    IFS=: read -ra dirs <<<"$runpath"
-    for d in "${dirs[@]}"; do
-        case "$d" in \$ORIGIN*) ;; *) fail "$prog's run path $d is not relative to the program" ;; esac
-        resolved=$(realpath -m "$PREFIX/bin/${d#\$ORIGIN}")
-        [ "$resolved" = "$(realpath "$PREFIX/$(dirname "$engine")")" ] && found=yes
-    done
-    [ -n "$found" ] || fail "$prog's run path $runpath does not lead to $engine"
-done
+# The installed engine is the image the programs carry, byte for byte: they
+# take it from the library folder as it is (by its path from bin/, see
+# runpath_test.sh for their run paths) and write nothing next to themselves.
+cmp -s "$PREFIX/$engine" "$BUILD_DIR/skin/SkinH_EL.image" || fail "the installed engine is not the carried image"
 
 # --- Read-only ---------------------------------------------------------------
 MODE=""
@@ -143,4 +133,16 @@ APP_PID=""
 
 snapshot >"$E2E_TMP/after.txt"
 diff "$E2E_TMP/before.txt" "$E2E_TMP/after.txt" >&2 || fail "the prefix changed"
+
+# --- Writable: still nothing next to the program -----------------------------
+chmod -R u+w "$PREFIX"
+("$PREFIX/bin/covermaker") >"$E2E_TMP/app2.log" 2>&1 &
+APP_PID=$!
+win=$(wait_window "封面工坊") || { cat "$E2E_TMP/app2.log" >&2; fail "no main window appeared (writable prefix)"; }
+grep -q "$(realpath "$PREFIX/$engine")" "/proc/$APP_PID/maps" || fail "the installed engine is not loaded (writable prefix)"
+xdotool windowfocus --sync "$win"
+xdotool key Escape
+wait_exit "$APP_PID" || fail "Esc did not end the program (writable prefix)"
+APP_PID=""
+[ ! -e "$PREFIX/bin/SkinH_EL.dll" ] || fail "an engine was written next to the installed program"
 echo "install test passed"

@@ -50,7 +50,14 @@ TEST(KeyRules, Table)
          KeyAction::CopyCover},
         {"Ctrl+C stays with the control", {Key::Letter, false, true, false, 'C'}, plain, KeyAction::PassOn},
         {"Ctrl+Alt+Shift+C goes on", {Key::Letter, true, true, true, 'C'}, plain, KeyAction::PassOn},
-        {"Ctrl+Shift+V goes on", {Key::Letter, true, true, false, 'V'}, plain, KeyAction::PassOn},
+        {"Ctrl+Shift+V pastes a picture", {Key::Letter, true, true, false, 'V'}, plain,
+         KeyAction::PasteIllustration},
+        {"Ctrl+Shift+V in a multi-line box pastes a picture", {Key::Letter, true, true, false, 'V'}, multiLineBox,
+         KeyAction::PasteIllustration},
+        {"Ctrl+V stays with the control", {Key::Letter, false, true, false, 'V'}, plain, KeyAction::PassOn},
+        {"Ctrl+S saves the cover", {Key::Letter, false, true, false, 'S'}, multiLineBox, KeyAction::SaveCover},
+        {"Ctrl+Shift+S goes on", {Key::Letter, true, true, false, 'S'}, plain, KeyAction::PassOn},
+        {"Alt+S goes on", {Key::Letter, false, false, true, 'S'}, plain, KeyAction::PassOn},
     };
     for (const auto& c : cases)
         EXPECT_EQ(applyKeyRules(c.key, c.ctx), c.want) << c.what;

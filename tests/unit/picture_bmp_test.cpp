@@ -246,3 +246,46 @@ TEST(PictureBmp, LimitsAreOptions)
     o.limits.maxSide = 10;
     EXPECT_EQ(picture::decode(bmpFile(d), o).error, Error::TooLarge);
 }
+
+TEST(PictureBmp, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
+{
+    // Fitting streams the rows through the area scaler instead of making the
+    // full-size frame: the result must be that of scaling the full frame.
+    struct Case {
+        int bitCount;
+        bool topDown;
+        int fitWidth, fitHeight;
+    };
+    const Case cases[] = {{1, false, 7, 5}, {4, true, 7, 5}, {8, false, 7, 5}, {24, false, 7, 5},
+                          {24, true, 40, 30}, {32, false, 7, 5}, {8, false, 37, 3}};
+    constexpr int kW = 37, kH = 23;
+    for (const auto& c : cases) {
+        const std::uint32_t colours = c.bitCount <= 8 ? (1u << c.bitCount) : 0x1000000u;
+        Dib d;
+        d.width = kW;
+        d.height = c.topDown ? -kH : kH;
+        d.bitCount = c.bitCount;
+        if (c.bitCount <= 8)
+            for (std::uint32_t i = 0; i < colours; ++i)
+                d.palette.push_back((i * 0x3B7A1Fu) & 0xFFFFFF);
+        // The fourth byte of a 32-bit pixel varies too: it must not count.
+        d.pixels = packRows(kW, kH, c.bitCount, c.topDown, [&](int x, int y) {
+            const std::uint32_t v = static_cast<std::uint32_t>(x * 7919 + y * 104729) * 2654435761u;
+            return c.bitCount == 32 ? v : v % colours;
+        });
+        const Bytes file = bmpFile(d);
+        picture::Options fit;
+        fit.fitWidth = c.fitWidth;
+        fit.fitHeight = c.fitHeight;
+        const auto fitted = picture::decode(file, fit);
+        const auto whole = picture::decode(file);
+        ASSERT_TRUE(fitted.picture && whole.picture) << c.bitCount;
+        EXPECT_EQ(fitted.picture->width, kW);
+        EXPECT_EQ(fitted.picture->height, kH);
+        const picture::Frame want = picture::scaleArea(whole.picture->frames.at(0), c.fitWidth, c.fitHeight);
+        const picture::Frame& have = fitted.picture->frames.at(0);
+        EXPECT_EQ(have.width, c.fitWidth);
+        EXPECT_EQ(have.height, c.fitHeight);
+        EXPECT_EQ(have.pixels, want.pixels) << c.bitCount << " bits" << (c.topDown ? ", top-down" : "");
+    }
+}

@@ -87,6 +87,16 @@ TEST(PictureGif, FramesAreCompositedWithTransparencyAndDisposal)
         cases.push_back({"restore to previous after the first frame", {a, b}, {{R, R, R, R}, {T, T, T, G}}});
     }
     {
+        // Only what the frame covered, clipped to the screen, is put back.
+        GifFrame a = frame(0, 0, 2, 2, 0);
+        a.disposal = 1;
+        GifFrame b = frame(1, 0, 3, 9, 1);
+        b.disposal = 3;
+        GifFrame c = frame(0, 1, 1, 1, 2);
+        c.disposal = 3; // the last frame: nothing follows to restore for
+        cases.push_back({"restore to previous, clipped", {a, b, c}, {{R, R, R, R}, {R, G, R, G}, {R, R, B, R}}});
+    }
+    {
         // Frames reaching past the screen are clipped to it.
         GifFrame a = frame(1, 1, 3, 3, 1);
         GifFrame b = frame(60000, 60000, 2, 2, 2);

@@ -113,3 +113,48 @@ TEST(PicturePcx, RefusesWithANamedError)
     b[4] = 9;
     EXPECT_EQ(picture::decode(b).error, Error::BadHeader);
 }
+
+TEST(PicturePcx, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
+{
+    // Rows unpacked one at a time, with runs that go on into the next row,
+    // and fed to the area scaler: the same as scaling the whole picture.
+    Pcx p;
+    p.width = 13;
+    p.height = 9;
+    p.bytesPerLine = 14;
+    for (int i = 0; i < 14 * 9;) {
+        const int run = 1 + i % 11;
+        p.coded.push_back(static_cast<std::uint8_t>(0xC0 + run));
+        p.coded.push_back(static_cast<std::uint8_t>(i * 37));
+        i += run;
+    }
+    for (int i = 0; i < 256; ++i)
+        p.palette.push_back(static_cast<std::uint32_t>(i) * 0x010307u & 0xFFFFFF);
+    Pcx mono = p;
+    mono.version = 3;
+    mono.bitCount = 1;
+    mono.bytesPerLine = 2;
+    mono.coded = {0xC9, 0xA5, 0xC9, 0x3C}; // 18 bytes of rows: a run across rows
+    mono.paletteBlock = false;
+    for (const Pcx& pcx : {p, mono}) {
+        const Bytes file = pcxFile(pcx);
+        picture::Options fit;
+        fit.fitWidth = 5;
+        fit.fitHeight = 4;
+        const auto fitted = picture::decode(file, fit);
+        const auto whole = picture::decode(file);
+        ASSERT_TRUE(fitted.picture && whole.picture) << picture::toString(fitted.error);
+        EXPECT_EQ(fitted.picture->width, 13);
+        EXPECT_EQ(fitted.picture->height, 9);
+        EXPECT_EQ(fitted.picture->frames.at(0).pixels, picture::scaleArea(whole.picture->frames.at(0), 5, 4).pixels)
+            << pcx.bitCount << " bits";
+    }
+
+    // Coded rows that end early fail the same way when fitted.
+    Pcx cut = p;
+    cut.coded.resize(cut.coded.size() - 2);
+    picture::Options fit;
+    fit.fitWidth = 5;
+    fit.fitHeight = 4;
+    EXPECT_EQ(picture::decode(pcxFile(cut), fit).error, Error::Truncated);
+}

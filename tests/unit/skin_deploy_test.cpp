@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,4 +107,115 @@ TEST_F(EngineDeploy, FailsQuietlyInAReadOnlyOrMissingDirectory)
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(ensureEngineAt(dir, image), DeployResult::Failed);
     EXPECT_EQ(entries(), 0u);
+}
+
+// What counts as the engine: only a regular file of ours, writable by nobody
+// else, with exactly the image's bytes. Nothing else is even opened.
+TEST_F(EngineDeploy, OnlyAnExactTrustedCopyIsTheEngine)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        EngineFileState want;
+    };
+    const fs::path other = fs::path(dir) / "elsewhere";
+    { std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 5000); }
+    const auto write = [](const fs::path& p, ::core::ByteView bytes) {
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, EngineFileState::Missing},
+        {"exact", [&](const fs::path& p) { write(p, image); }, EngineFileState::Same},
+        {"cut short", [&](const fs::path& p) { write(p, ::core::ByteView(image).first(4999)); }, EngineFileState::Differs},
+        {"longer", [&](const fs::path& p) { write(p, image); std::ofstream(p, std::ios::app) << 'x'; }, EngineFileState::Differs},
+        {"one byte off", [&](const fs::path& p) { auto b = image; b[2500] ^= 1; write(p, b); }, EngineFileState::Differs},
+        {"others may write", [&](const fs::path& p) { write(p, image); fs::permissions(p, fs::perms::others_write, fs::perm_options::add); }, EngineFileState::Differs},
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, EngineFileState::Differs},
+        {"link to an exact copy", [&](const fs::path& p) { fs::create_symlink(other, p); }, EngineFileState::Differs},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, EngineFileState::Differs},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Planted by another user (only root can make one here): its owner could
+    // rewrite it after the comparison.
+    if (::geteuid() == 0)
+        all.push_back({"someone else's exact copy", [&](const fs::path& p) { write(p, image); ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); },
+            EngineFileState::Differs});
+    for (const auto& c : all) {
+        fs::remove_all(target());
+        c.plant(target());
+        const EngineFile found = openEngineFile(target(), image);
+        EXPECT_EQ(found.state, c.want) << c.name;
+        EXPECT_EQ(found.fd.valid(), c.want == EngineFileState::Same) << c.name;
+    }
+}
+
+TEST_F(EngineDeploy, AWrongEntryIsReplacedButADirectoryStays)
+{
+    const fs::path elsewhere = fs::path(dir) / "elsewhere";
+    { std::ofstream(elsewhere) << "someone else's"; }
+    fs::create_symlink(elsewhere, target());
+    EXPECT_TRUE(replaceEngineAt(dir, image));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target())));
+    EXPECT_EQ(contents(target()), image);
+    EXPECT_EQ(contents(elsewhere), ::core::Bytes({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}))
+        << "the link's target is untouched";
+
+    fs::remove(target());
+    fs::create_directory(target());
+    EXPECT_FALSE(replaceEngineAt(dir, image));
+    EXPECT_TRUE(fs::is_directory(target()));
+    EXPECT_EQ(entries(), 2u) << "no temporary file left behind";
+}
+
+TEST_F(EngineDeploy, TheChoiceOfEngine)
+{
+    const std::string installed = dir + "/lib";
+    fs::create_directory(installed);
+    const std::string run = dir + "/bin";
+    fs::create_directory(run);
+    const auto names = [](const std::string& d) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(d))
+            out.push_back(e.path().filename());
+        return out;
+    };
+
+    // No run directory: nothing at all.
+    EXPECT_EQ(chooseEngine({std::nullopt, installed, true}, image).source, EngineSource::None);
+    // The renderer never writes: from memory.
+    EngineChoice c = chooseEngine({run, installed, false}, image);
+    EXPECT_EQ(c.source, EngineSource::Memory);
+    EXPECT_TRUE(c.fd.valid());
+    EXPECT_TRUE(names(run).empty());
+    // A correct installed engine is used, and nothing is written next to the program.
+    ASSERT_EQ(ensureEngineAt(installed, image), DeployResult::Written);
+    EXPECT_EQ(chooseEngine({run, installed, true}, image).source, EngineSource::Installed);
+    EXPECT_TRUE(names(run).empty());
+    // Without one, the program writes its engine out and uses that file.
+    EXPECT_EQ(chooseEngine({run, std::nullopt, true}, image).source, EngineSource::Written);
+    EXPECT_EQ(contents(fs::path(run) / "SkinH_EL.dll"), image);
+    EXPECT_EQ(chooseEngine({run, std::nullopt, true}, image).source, EngineSource::Beside);
+    // A wrong file is repaired, and the image comes from memory this time.
+    { std::ofstream(fs::path(run) / "SkinH_EL.dll") << "old"; }
+    c = chooseEngine({run, installed, true}, image);
+    EXPECT_EQ(c.source, EngineSource::Installed) << "a correct installed copy still wins";
+    c = chooseEngine({run, std::nullopt, true}, image);
+    EXPECT_EQ(c.source, EngineSource::Memory);
+    EXPECT_TRUE(c.repaired);
+    EXPECT_EQ(contents(fs::path(run) / "SkinH_EL.dll"), image);
+    EXPECT_EQ(names(run).size(), 1u);
+}
+
+TEST(EngineInMemory, HoldsTheImageSealed)
+{
+    const ::core::Bytes image = {0x7f, 'E', 'L', 'F', 1, 2, 3};
+    const UniqueFd fd = engineInMemory(image);
+    ASSERT_TRUE(fd.valid());
+    ::core::Bytes back(16);
+    const ssize_t n = ::pread(fd.get(), back.data(), back.size(), 0);
+    ASSERT_EQ(n, static_cast<ssize_t>(image.size()));
+    back.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(back, image);
+    EXPECT_LT(::pwrite(fd.get(), "x", 1, 0), 0) << "sealed against writes";
 }

@@ -1,4 +1,6 @@
 // Runs the widget tests inside one QApplication on the offscreen platform.
+#include "platform/desktop.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,5 +14,8 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    // As every program of the project does first (app::setUpApplication):
+    // the text shaper reads the character locale once, at the first text.
+    platform::useNeutralCharacterLocale();
     return RUN_ALL_TESTS();
 }

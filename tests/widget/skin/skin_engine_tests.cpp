@@ -76,8 +76,8 @@ protected:
     {
         dir = new std::string(std::filesystem::temp_directory_path() / ("skin_engine_" + std::to_string(::getpid())));
         std::filesystem::create_directories(*dir);
-        skin::core::ensureEngineAt(*dir, skin::engineImage());
-        binding = new skin::EngineBinding(*dir);
+        binding = new skin::EngineBinding(skin::core::EnginePlaces{*dir, std::nullopt, true}, skin::engineImage());
+        binding->prepare();
     }
     static int attach(std::span<const unsigned char> skin)
     {
@@ -97,6 +97,7 @@ TEST_F(SkinEngine, TheWrittenOutFileIsTheBuiltInImage)
     ASSERT_EQ(file.size(), image.size());
     EXPECT_TRUE(std::equal(file.begin(), file.end(), image.begin()));
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "\x7F" "ELF");
+    EXPECT_EQ(binding->source(), skin::core::EngineSource::Written);
 }
 
 TEST_F(SkinEngine, RefusedSkinsChangeNothing)

@@ -14,9 +14,30 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A file's bytes: the stand-in engines stand for the carried image here.
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::vector<unsigned char>& testEngineImage()
+{
+    static const auto bytes = fileBytes(std::string(SKIN_TEST_ENGINE_DIR) + "/SkinH_EL.dll");
+    return bytes;
+}
+
+skin::core::EnginePlaces placesIn(const std::string& runDirectory, std::optional<std::string> installed = {},
+                                  bool mayWrite = false)
+{
+    return {runDirectory, std::move(installed), mayWrite};
+}
 
 struct Recorded {
     platform::DynamicLibrary lib;
@@ -37,7 +58,7 @@ struct Recorded {
 class LoadSkin : public ::testing::Test {
 protected:
     LoadSkin()
-        : binding(SKIN_TEST_ENGINE_DIR)
+        : binding(placesIn(SKIN_TEST_ENGINE_DIR), testEngineImage())
     {
     }
     void load(std::int32_t number)
@@ -115,34 +136,41 @@ TEST_F(LoadSkin, TheEntryPointIsBoundOnceAndKept)
     EXPECT_EQ(binding.entryPoint(), first);
 }
 
-// A bare name goes through the ordinary search, which also finds a library of
-// that name already loaded: here the stand-in engine the fixture opened.
-TEST_F(LoadSkin, FallsBackToTheOrdinarySearch)
+// An installed copy with its engine in its library folder uses that one, by
+// its path, and writes nothing next to itself.
+TEST_F(LoadSkin, FindsTheInstalledEngineAndWritesNothing)
 {
-    const std::string empty = std::filesystem::temp_directory_path() / "skin_no_engine_here";
+    const std::string empty = std::filesystem::temp_directory_path() / ("skin_no_engine_" + std::to_string(::getpid()));
     std::filesystem::create_directories(empty);
-    skin::EngineBinding elsewhere(empty);
+    skin::EngineBinding installed(placesIn(empty, SKIN_TEST_ENGINE_DIR, true), testEngineImage());
     const int before = recorded.calls();
-    elsewhere.entryPoint()(nullptr, 0, "", 0, 0, 0);
-    EXPECT_EQ(recorded.calls(), before + 1);
+    installed.entryPoint()(nullptr, 0, "", 0, 0, 0);
+    EXPECT_EQ(recorded.calls(), before + 1) << "the installed engine (already mapped) was bound";
+    EXPECT_EQ(installed.source(), skin::core::EngineSource::Installed);
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    std::filesystem::remove_all(empty);
 }
 
-// Without any engine in the process (a death test runs in a fresh one), a
-// missing library or a library without the entry point is fatal.
-TEST(EngineBindingDeathTest, MissingLibraryOrEntryPointIsFatal)
+// Without any engine in the process (a death test runs in a fresh one),
+// nothing to load or a library without the entry point is fatal.
+TEST(EngineBindingDeathTest, NothingToLoadOrNoEntryPointIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto bindIn = [](const std::string& dir) {
+    const auto bindIn = [](const skin::core::EnginePlaces& places, const std::vector<unsigned char>& image) {
         platform::setFatalErrorHandler([](const std::string& m) {
             std::fprintf(stderr, "fatal: %s\n", platform::gbkToUtf8(m).c_str());
             std::_Exit(-1);
         });
-        skin::EngineBinding(dir).entryPoint();
+        skin::EngineBinding(places, image).entryPoint();
         std::_Exit(0);
     };
-    const std::string empty = std::filesystem::temp_directory_path() / "skin_no_engine_here";
-    std::filesystem::create_directories(empty);
     const char* want = "fatal: 无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”";
-    EXPECT_EXIT(bindIn(empty), ::testing::ExitedWithCode(255), want);
-    EXPECT_EXIT(bindIn(SKIN_NO_ENTRY_DIR), ::testing::ExitedWithCode(255), want);
+    // Missing, and the folder can't be written to.
+    EXPECT_EXIT(bindIn(placesIn("/nonexistent/folder", {}, true), testEngineImage()),
+        ::testing::ExitedWithCode(255), want);
+    // No run directory at all: nothing is tried.
+    EXPECT_EXIT(bindIn(skin::core::EnginePlaces{std::nullopt, SKIN_TEST_ENGINE_DIR, false}, testEngineImage()),
+        ::testing::ExitedWithCode(255), want);
+    const auto noEntry = fileBytes(std::string(SKIN_NO_ENTRY_DIR) + "/SkinH_EL.dll");
+    EXPECT_EXIT(bindIn(placesIn(SKIN_NO_ENTRY_DIR), noEntry), ::testing::ExitedWithCode(255), want);
 }

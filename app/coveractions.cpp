@@ -1,0 +1,311 @@
+#include "coveractions.h"
+
+#include "app/canvas.h"
+#include "app/form.h"
+#include "app/mainwindow.h"
+#include "cover/actions.h"
+#include "cover/colours.h"
+#include "cover/commondlghost.h"
+#include "cover/core/picbox_settings.h"
+#include "cover/picture/picture.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace app {
+
+namespace {
+
+constexpr int kCaption = 8, kBackground = 9, kPicture = 10, kDialogFileName = 10;
+
+// The folder of the last save this run; empty until the first.
+QString& lastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+bool isJpegName(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"jpg" || suffix == u"jpeg";
+}
+
+QString captionOf(Form& form, std::uint32_t label)
+{
+    return platform::fromGbk(core::asText(form.get(label, kCaption)));
+}
+
+// Image data as bytes the illustration frame takes: as they come when the
+// picture library knows them (it puts transparency over the frame's
+// background itself), else whatever the toolkit makes of them, laid over
+// the frame's background and written as a plain bitmap.
+core::Bytes pictureBytes(const QMimeData* data, QColor background)
+{
+    QImage image = qvariant_cast<QImage>(data->imageData());
+    for (const QString& format : data->formats()) {
+        if (!format.startsWith(u"image/"))
+            continue;
+        const QByteArray raw = data->data(format);
+        const core::ByteView view(reinterpret_cast<const std::uint8_t*>(raw.constData()),
+                                  static_cast<std::size_t>(raw.size()));
+        if (picture::recognise(view) != picture::Kind::None)
+            return core::Bytes(view.begin(), view.end());
+        if (image.isNull())
+            image = QImage::fromData(raw);
+    }
+    if (image.isNull())
+        return {};
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(background);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!flat.save(&buffer, "BMP"))
+        return {};
+    return core::Bytes(bmp.begin(), bmp.end());
+}
+
+QColor frameBackground(Form& form)
+{
+    const core::Value v = form.get(cover::entry::PicBox2, kBackground);
+    const auto* colour = std::get_if<core::Colour>(&v);
+    return cover::backgroundColour(colour ? *colour : core::kButtonFace);
+}
+
+// A picture file by its first bytes, as the picture library tells kinds.
+bool isPictureFile(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64);
+    return picture::recognise(core::ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                             static_cast<std::size_t>(head.size())))
+        != picture::Kind::None;
+}
+
+} // namespace
+
+QString saveFolder()
+{
+    return lastSaveFolder().isEmpty() ? platform::picturesFolder() : lastSaveFolder();
+}
+
+void forgetSaveFolder()
+{
+    lastSaveFolder().clear();
+}
+
+QString proposedCoverName(Form& form)
+{
+    QString name;
+    for (const QChar c : captionOf(form, cover::entry::Label1) + captionOf(form, cover::entry::Label2))
+        if (!c.isSpace() && c.category() != QChar::Other_Control && !QStringLiteral("/\\:*?\"<>|").contains(c))
+            name += c;
+    if (name.isEmpty())
+        name = QStringLiteral("封面");
+    return name + QStringLiteral(".png");
+}
+
+bool writeCoverFile(const QImage& image, const QString& path, QString* why)
+{
+    const bool jpeg = isJpegName(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (why)
+            *why = QStringLiteral("无法在这里创建文件（%1）").arg(file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, jpeg ? "jpeg" : "png");
+    if (jpeg)
+        writer.setQuality(92);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        if (why)
+            *why = QStringLiteral("无法写入图片（%1）").arg(writer.errorString());
+        return false;
+    }
+    if (!file.commit()) {
+        if (why)
+            *why = QStringLiteral("无法写完文件（%1）").arg(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void saveCover(Form& form)
+{
+    MainWindow* window = form.window();
+    if (!window || canvasImage(form).isNull())
+        return;
+    const QString title = QStringLiteral("保存封面");
+    QFileDialog dialog(window, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString pngFilter = QStringLiteral("PNG 图片 (*.png)");
+    dialog.setNameFilters({pngFilter, QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")});
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    // A name typed without an extension gets the one of the kind chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, pngFilter](const QString& filter) {
+        dialog.setDefaultSuffix(filter == pngFilter ? QStringLiteral("png") : QStringLiteral("jpg"));
+    });
+    dialog.setDirectory(saveFolder());
+    dialog.selectFile(proposedCoverName(form));
+    cover::fitFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    lastSaveFolder() = QFileInfo(path).absolutePath();
+    QString why;
+    if (!writeCoverFile(canvasImage(form), path, &why))
+        QMessageBox::warning(window, title, QStringLiteral("无法保存“%1”：%2。").arg(QFileInfo(path).fileName(), why));
+}
+
+PictureContent pictureContent(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return isPictureFile(url.toLocalFile()) ? PictureContent{PictureContent::File, url.toLocalFile(), nullptr}
+                                                    : PictureContent{};
+    if (data->hasImage())
+        return {PictureContent::Data, {}, data};
+    for (const QString& format : data->formats())
+        if (format.startsWith(u"image/"))
+            return {PictureContent::Data, {}, data};
+    return {};
+}
+
+void pasteIllustration(Form& form)
+{
+    const QString title = QStringLiteral("粘贴图片");
+    const PictureContent content = pictureContent(QApplication::clipboard()->mimeData());
+    switch (content.kind) {
+    case PictureContent::File:
+        cover::loadIllustrationFile(form, content.path);
+        return;
+    case PictureContent::Data:
+        cover::showIllustrationData(form, pictureBytes(content.data, frameBackground(form)), title);
+        return;
+    case PictureContent::None:
+        QMessageBox::information(form.window(), title, QStringLiteral("剪贴板里没有图片。"));
+        return;
+    }
+}
+
+void restoreDefaultIllustration(Form& form)
+{
+    const core::LayoutEntry* e = form.layout().find(cover::entry::PicBox2);
+    core::PicBoxSettings stored;
+    if (!e || core::PicBoxSettings::read(e->settings, stored) != core::RecordError::None)
+        return;
+    form.set(cover::entry::PicBox2, kPicture, std::move(stored.picture));
+    // The frame shows no file now: a cancel in the dialog leaves it so.
+    form.set(cover::entry::CommonDlg1, kDialogFileName, std::string());
+}
+
+CoverActions::CoverActions(Form& form, QObject* parent)
+    : QObject(parent)
+    , form_(form)
+{
+    // The window takes drops where no control under the mouse does; what
+    // it is offered decides (eventFilter) whether the cursor says yes.
+    if (MainWindow* window = form_.window())
+        window->setAcceptDrops(true);
+}
+
+QMenu* CoverActions::makeMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    // The keys are shown, not bound here: KeyboardRules takes them wherever
+    // the focus is.
+    menu->addAction(QStringLiteral("保存封面…\tCtrl+S"), this, [this] { saveCover(form_); });
+    menu->addAction(QStringLiteral("复制封面\tCtrl+Shift+C"), this, [this] { copyCanvasToClipboard(form_); });
+    QAction* paste
+        = menu->addAction(QStringLiteral("粘贴图片\tCtrl+Shift+V"), this, [this] { pasteIllustration(form_); });
+    paste->setEnabled(pictureContent(QApplication::clipboard()->mimeData()).kind != PictureContent::None);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("恢复默认插图"), this, [this] { restoreDefaultIllustration(form_); });
+    return menu;
+}
+
+bool CoverActions::overCover(QWidget* w) const
+{
+    QWidget* canvas = canvasWidget(form_);
+    return canvas && w && (w == canvas || canvas->isAncestorOf(w));
+}
+
+void CoverActions::drop(const PictureContent& content)
+{
+    // The drop ends first (the source waits for it); the picture is loaded,
+    // and any message shown, from the event loop right after.
+    if (content.kind == PictureContent::File) {
+        QTimer::singleShot(0, this, [this, path = content.path] { cover::loadIllustrationFile(form_, path); });
+    } else if (content.kind == PictureContent::Data) {
+        QTimer::singleShot(0, this, [this, bytes = pictureBytes(content.data, frameBackground(form_))]() mutable {
+            cover::showIllustrationData(form_, std::move(bytes), QStringLiteral("拖放图片"));
+        });
+    }
+}
+
+bool CoverActions::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ContextMenu && type != QEvent::DragEnter && type != QEvent::DragMove
+        && type != QEvent::Drop)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    MainWindow* window = form_.window();
+    if (!widget || !window || widget->window() != window)
+        return false;
+
+    if (type == QEvent::ContextMenu) {
+        if (!overCover(widget))
+            return false;
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+        QPointer<QMenu> menu = makeMenu(window);
+        menu->exec(at);
+        delete menu.data();
+        return true;
+    }
+
+    // A picture is taken wherever it is dropped, an edit box included;
+    // anything else is left to the control under the mouse, and the window
+    // itself refuses it.
+    auto* e = static_cast<QDropEvent*>(event);
+    const PictureContent content = pictureContent(e->mimeData());
+    if (content.kind == PictureContent::None)
+        return false;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    if (type == QEvent::Drop)
+        drop(content);
+    return true;
+}
+
+} // namespace app

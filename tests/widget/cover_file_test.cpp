@@ -1,0 +1,329 @@
+// The cover out of the window: Ctrl+S through the save dialog, the copy,
+// and the context menu that offers them over the cover.
+#include "dialog_driver.h"
+#include "support.h"
+
+#include "app/canvas.h"
+#include "app/coveractions.h"
+#include "app/keyboard.h"
+#include "cover/actions.h"
+#include "cover/editboxwidget.h"
+#include "platform/gbk.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kCaption = 8, kPicture = 10, kFileName = 10;
+
+class CoverFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // The Pictures folder as the desktop names it, through the XDG file.
+        ASSERT_TRUE(QDir().mkpath(path("图片")));
+        ASSERT_TRUE(QDir().mkpath(path("config")));
+        QFile dirs(path("config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(("XDG_PICTURES_DIR=\"" + path("图片") + "\"\n").toUtf8());
+        dirs.close();
+        configBefore = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        app::forgetSaveFolder();
+
+        form = buildStoredForm();
+        ASSERT_TRUE(form);
+        rules = std::make_unique<app::KeyboardRules>(*form);
+        qApp->installEventFilter(rules.get());
+        actions = std::make_unique<app::CoverActions>(*form);
+        qApp->installEventFilter(actions.get());
+        form->window()->activateWindow();
+        settle();
+    }
+    void TearDown() override
+    {
+        rejectOpenDialogs();
+        qApp->removeEventFilter(actions.get());
+        qApp->removeEventFilter(rules.get());
+        form.reset();
+        QApplication::clipboard()->clear();
+        app::forgetSaveFolder();
+        if (configBefore.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configBefore);
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
+    void press(int key, Qt::KeyboardModifiers mods)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = form->window();
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(target, &up);
+        settle();
+    }
+    // Ctrl+S with the focus in an edit box; `inDialog` does what the user
+    // does in the save dialog.
+    void saveWith(std::function<void(QFileDialog*)> inDialog)
+    {
+        auto* box = dynamic_cast<cover::EditBoxWidget*>(widgetNamed(*form, "编辑框5"));
+        ASSERT_TRUE(box);
+        box->editor()->setFocus();
+        settle();
+        bool shown = false;
+        whenShown<QFileDialog>([&](QFileDialog* d) {
+            shown = true;
+            inDialog(d);
+        });
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(shown) << "no save dialog";
+    }
+    QImage clipboardCover()
+    {
+        press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    }
+    void setCaption(const char* label, const char* utf8)
+    {
+        form->set(idOf(form->layout(), label), kCaption, gbk(utf8));
+        settle();
+    }
+
+    QTemporaryDir dir;
+    QByteArray configBefore;
+    std::unique_ptr<app::Form> form;
+    std::unique_ptr<app::KeyboardRules> rules;
+    std::unique_ptr<app::CoverActions> actions;
+};
+
+// The largest difference of any channel of any pixel, and the mean.
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+Difference difference(const QImage& a, const QImage& b)
+{
+    Difference d;
+    long long sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int delta = std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+                d.largest = std::max(d.largest, delta);
+                sum += delta;
+            }
+        }
+    d.mean = double(sum) / (3.0 * a.width() * a.height());
+    return d;
+}
+
+} // namespace
+
+TEST_F(CoverFile, TheSaveDialogProposesSubjectAndVolumeWhereTheLastSaveWent)
+{
+    setCaption("透明标签1", "数学");
+    setCaption("透明标签2", " 7\r\n");
+    EXPECT_EQ(app::proposedCoverName(*form), QStringLiteral("数学7.png"));
+    saveWith([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("保存封面"));
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(d->parentWidget(), form->window());
+        EXPECT_EQ(nameBox(d)->text(), QStringLiteral("数学7.png"));
+        EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(path("图片")).canonicalPath())
+            << "the first save of a run starts in the Pictures folder";
+        ASSERT_TRUE(QDir().mkpath(path("封面")));
+        typeNameAndEnter(d, path("封面/first.png"));
+    });
+    EXPECT_TRUE(QFile::exists(path("封面/first.png")));
+
+    // A name the file system can't hold is made one it can.
+    setCaption("透明标签1", "语/文:");
+    setCaption("透明标签2", "3*");
+    saveWith([&](QFileDialog* d) {
+        EXPECT_EQ(nameBox(d)->text(), QStringLiteral("语文3.png"));
+        EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(path("封面")).canonicalPath())
+            << "later saves start where the last one went";
+        d->reject();
+    });
+    setCaption("透明标签1", "");
+    setCaption("透明标签2", " ");
+    EXPECT_EQ(app::proposedCoverName(*form), QStringLiteral("封面.png"));
+}
+
+TEST_F(CoverFile, CtrlSWritesTheCoverTheClipboardCopyGives)
+{
+    // A cover with its own text on it, so a stale or blank picture shows.
+    setCaption("透明标签1", "数学");
+    const QImage copied = clipboardCover();
+    ASSERT_EQ(copied.size(), QSize(560, 816));
+
+    struct Row {
+        const char* typed;
+        const char* written; // the file that must appear
+        const char* format; // as the bytes say
+    };
+    const Row rows[] = {
+        {"cover.png", "cover.png", "png"},
+        {"cover.jpg", "cover.jpg", "jpeg"},
+        {"COVER.JPEG", "COVER.JPEG", "jpeg"},
+        {"plain", "plain.png", "png"}, // no extension: the chosen kind's
+        {"other.bmp", "other.bmp", "png"}, // any other: PNG
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        saveWith([&](QFileDialog* d) { typeNameAndEnter(d, path(r.typed)); });
+        QFile file(path(r.written));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith(std::string_view(r.format) == "png" ? "\x89PNG" : "\xFF\xD8\xFF"));
+        const QImage saved = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(saved.size(), copied.size());
+        if (std::string_view(r.format) == "png") {
+            EXPECT_EQ(saved, copied) << "pixel for pixel";
+        } else {
+            // Quality 92: every pixel near, on the whole very near.
+            const Difference d = difference(saved, copied);
+            EXPECT_LT(d.largest, 96);
+            EXPECT_LT(d.mean, 2.0);
+        }
+    }
+    // Nothing else appeared beside them (no temporary file left).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), std::size(rows));
+}
+
+TEST_F(CoverFile, AFailingSaveSaysSoAndLeavesNoFile)
+{
+    // A folder that is a file: nothing can be created under it, not even by
+    // the superuser.
+    QFile blocker(path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString said;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        said = box->windowTitle() + u'|' + box->text();
+        box->accept();
+    });
+    saveWith([&](QFileDialog* d) { typeNameAndEnter(d, path("blocker/cover.png")); });
+    EXPECT_TRUE(said.startsWith(QStringLiteral("保存封面|无法保存“cover.png”"))) << said.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"blocker"});
+
+    // A write that fails on the way leaves a file of that name as it was,
+    // and nothing beside it.
+    QFile old(path("old.png"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QString why;
+    EXPECT_FALSE(app::writeCoverFile(QImage(), path("old.png"), &why));
+    EXPECT_FALSE(why.isEmpty());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"blocker", "old.png"}));
+}
+
+TEST_F(CoverFile, TheCoversContextMenu)
+{
+    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图"};
+    // The menu the right button brings up over a widget, its entries and
+    // whether pasting is offered; `choose` picks an entry by its start.
+    auto menuOver = [&](QWidget* w, const QString& choose = {}) {
+        QStringList entries;
+        bool pasteEnabled = false;
+        whenShown<QMenu>(
+            [&](QMenu* menu) {
+                QAction* chosen = nullptr;
+                for (QAction* a : menu->actions()) {
+                    if (a->isSeparator())
+                        continue;
+                    entries << a->text();
+                    if (a->text().startsWith(u"粘贴"))
+                        pasteEnabled = a->isEnabled();
+                    if (!choose.isEmpty() && a->text().startsWith(choose))
+                        chosen = a;
+                }
+                if (!chosen) {
+                    menu->close();
+                    return;
+                }
+                menu->setActiveAction(chosen);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+            },
+            3000, Need::Optional);
+        const QPoint at = w->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &event);
+        settle();
+        return std::pair{entries, pasteEnabled};
+    };
+
+    for (const char* over : {"图片框1", "图片框2", "透明标签1", "透明标签8"}) {
+        SCOPED_TRACE(over);
+        const auto [entries, pasteEnabled] = menuOver(widgetNamed(*form, over));
+        EXPECT_EQ(entries, want);
+        EXPECT_FALSE(pasteEnabled) << "nothing to paste";
+    }
+    // The edit panel keeps its own menus.
+    auto* box = dynamic_cast<cover::EditBoxWidget*>(widgetNamed(*form, "编辑框2"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(menuOver(box->editor()).first.contains(want.front()));
+
+    // 复制封面 copies what Ctrl+Shift+C does.
+    QApplication::clipboard()->clear();
+    menuOver(widgetNamed(*form, "图片框1"), QStringLiteral("复制封面"));
+    const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied, app::canvasImage(*form).convertToFormat(QImage::Format_RGB32));
+
+    // 粘贴图片 is offered once there is a picture, and shows it.
+    const auto frame = cover::entry::PicBox2;
+    const core::Bytes builtIn = core::asBytesValue(form->get(frame, kPicture));
+    EXPECT_TRUE(menuOver(widgetNamed(*form, "图片框2")).second);
+    menuOver(widgetNamed(*form, "图片框2"), QStringLiteral("粘贴图片"));
+    const core::Bytes pasted = core::asBytesValue(form->get(frame, kPicture));
+    EXPECT_NE(pasted, builtIn);
+    EXPECT_FALSE(pasted.empty());
+
+    // 恢复默认插图 brings the built-in picture back, and a cancel in the
+    // open dialog then keeps it.
+    form->set(cover::entry::CommonDlg1, kFileName, std::string("/nowhere/photo.jpg"));
+    menuOver(widgetNamed(*form, "透明标签8"), QStringLiteral("恢复默认插图"));
+    EXPECT_EQ(core::asBytesValue(form->get(frame, kPicture)), builtIn);
+    EXPECT_EQ(core::asText(form->get(cover::entry::CommonDlg1, kFileName)), std::string());
+}
+
+TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)
+{
+    whenShown<QMenu>([](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(u"保存封面")) {
+                menu->setActiveAction(a);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+            }
+    });
+    whenShown<QFileDialog>([&](QFileDialog* d) { typeNameAndEnter(d, path("menu.png")); });
+    QWidget* canvas = widgetNamed(*form, "图片框1");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), canvas->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(canvas, &event);
+    settle();
+    EXPECT_EQ(QImage(path("menu.png")).convertToFormat(QImage::Format_RGB32), clipboardCover());
+}
