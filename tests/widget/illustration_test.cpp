@@ -68,8 +68,7 @@ const QColor kBlue(30, 60, 200);
 const QColor kGreen(20, 200, 20);
 const QColor kAmber(200, 160, 20);
 
-// PNG and WebP decoding is being added to the picture library on another
-// branch; until it is in, the rows that need it are left out, said so.
+// The picture library decodes PNG and WebP: the rows that need it run.
 constexpr bool kPngAndWebpDecoded = true;
 
 // 40x30 of kAmber, lossless, as libwebp's encoder writes it.
