@@ -70,7 +70,7 @@ const QColor kAmber(200, 160, 20);
 
 // PNG and WebP decoding is being added to the picture library on another
 // branch; until it is in, the rows that need it are left out, said so.
-constexpr bool kPngAndWebpDecoded = false;
+constexpr bool kPngAndWebpDecoded = true;
 
 // 40x30 of kAmber, lossless, as libwebp's encoder writes it.
 const unsigned char kAmberWebp[] = {
