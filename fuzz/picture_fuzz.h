@@ -89,8 +89,12 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
     for (const picture::Frame& f : p.frames)
         require(f.delayMs >= 0);
 
-    // A BMP or PCX fitted row by row is the whole picture scaled.
-    if (fitted && bmpOrPcx) {
+    // A BMP, PCX or PNG fitted row by row is the whole picture scaled, to
+    // the bit (a WebP shrunk by libwebp rounds its own way).
+    const bool exactFit = p.kind == picture::Kind::Bmp || p.kind == picture::Kind::Pcx256
+        || p.kind == picture::Kind::PcxMono || p.kind == picture::Kind::Png;
+    const picture::Frame& only = p.frames.front();
+    if (mayFit && exactFit && only.width == options.fitWidth && only.height == options.fitHeight) {
         picture::Options whole = options;
         whole.fitWidth = whole.fitHeight = 0;
         const picture::Result full = decoder(bytes, whole);
