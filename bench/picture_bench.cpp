@@ -15,6 +15,7 @@
 //
 // Run it through bench/run.sh, or: bench --benchmark_filter=PictureLoad
 #include "cover/picboxwidget.h"
+#include "cover/picture/decoders.h"
 #include "cover/picture/picture.h"
 
 #include <QBuffer>
@@ -53,6 +54,8 @@
 extern "C" {
 #include <jpeglib.h>
 }
+#include <spng.h>
+#include <webp/encode.h>
 
 extern char** environ;
 
@@ -94,7 +97,8 @@ struct Box {
 // Separable gradients (cheap at 48 megapixels), a few shapes at places
 // relative to the size, a patch of fine texture, and noise of a few levels
 // like sensor grain: about as many bytes per pixel as a camera's photo.
-core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
+// Photo-like rows, top first, as 8-bit RGB (or grey) samples handed to `take`.
+void photoRows(int w, int h, bool grey, const std::function<void(const unsigned char* row)>& take)
 {
     const Disc discs[] = {{0.30, 0.35, 0.18, {200, 60, 40}}, {0.72, 0.55, 0.12, {40, 120, 200}},
                           {0.55, 0.20, 0.06, {250, 230, 200}}};
@@ -112,24 +116,6 @@ core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
         gy[3 * y + 1] = float(50 * std::sin(v * 6.1 + 0.5));
         gy[3 * y + 2] = float(60 * v);
     }
-
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = grey ? 1 : 3;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 88, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-
     Rng rng{0x9E3779B9u ^ static_cast<std::uint32_t>(w * 31 + h)};
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
     std::vector<float> rgb(static_cast<std::size_t>(w) * 3);
@@ -175,13 +161,97 @@ core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
                     row[3 * x + k] = static_cast<unsigned char>(std::clamp(int(rgb[3 * x + k]) + noise, 0, 255));
             }
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
+        take(row.data());
     }
+}
+
+// Separable gradients (cheap at 48 megapixels), a few shapes at places
+// relative to the size, a patch of fine texture, and noise of a few levels
+// like sensor grain: about as many bytes per pixel as a camera's photo.
+core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&c, &out, &outSize);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 88, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    photoRows(w, h, grey, [&](const unsigned char* row) {
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(row)};
+        jpeg_write_scanlines(&c, rows, 1);
+    });
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     core::Bytes bytes(out, out + outSize);
     std::free(out);
+    return bytes;
+}
+
+// The same photo as 8-bit RGB, or RGBA with an alpha that fades from the
+// centre to the edges (a cut-out, as pictures saved from the web often are).
+std::vector<unsigned char> photoPixels(int w, int h, bool alpha)
+{
+    const int n = alpha ? 4 : 3;
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * n);
+    int y = 0;
+    photoRows(w, h, false, [&](const unsigned char* row) {
+        unsigned char* out = px.data() + static_cast<std::size_t>(y) * w * n;
+        for (int x = 0; x < w; ++x) {
+            std::memcpy(out + x * n, row + 3 * x, 3);
+            if (alpha) {
+                const double dx = 2.0 * x / w - 1, dy = 2.0 * y / h - 1;
+                out[x * n + 3] = static_cast<unsigned char>(std::clamp(int(255 * (1.3 - std::hypot(dx, dy))), 0, 255));
+            }
+        }
+        ++y;
+    });
+    return px;
+}
+
+core::Bytes makePng(int w, int h, bool alpha)
+{
+    const std::vector<unsigned char> px = photoPixels(w, h, alpha);
+    spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(enc, SPNG_IMG_COMPRESSION_LEVEL, 6);
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<std::uint32_t>(w);
+    ihdr.height = static_cast<std::uint32_t>(h);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(enc, &ihdr);
+    core::Bytes bytes;
+    if (spng_encode_image(enc, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+        std::size_t size = 0;
+        int error = 0;
+        auto* out = static_cast<unsigned char*>(spng_get_png_buffer(enc, &size, &error));
+        if (out)
+            bytes.assign(out, out + size);
+        std::free(out);
+    }
+    spng_ctx_free(enc);
+    return bytes;
+}
+
+// Lossy, as photos are kept in WebP.
+core::Bytes makeWebp(int w, int h, bool alpha)
+{
+    const std::vector<unsigned char> px = photoPixels(w, h, alpha);
+    std::uint8_t* out = nullptr;
+    const std::size_t size = alpha ? WebPEncodeRGBA(px.data(), w, h, w * 4, 80, &out)
+                                   : WebPEncodeRGB(px.data(), w, h, w * 3, 80, &out);
+    core::Bytes bytes(out, out + size);
+    WebPFree(out);
     return bytes;
 }
 
@@ -245,13 +315,26 @@ int scaleFor(core::ByteView bytes, int w, int h)
     return found;
 }
 
-QImage qtScaled(core::ByteView bytes)
+// Ours as before the whole file went to libjpeg at once: 4096-byte blocks.
+picture::Frame oursInBlocks(core::ByteView bytes)
+{
+    picture::Result r = picture::detail::decodeJpegInBlocks(
+        bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true), 4096);
+    if (!r.picture)
+        return {};
+    picture::Frame& f = r.picture->frames.front();
+    if (f.width == kFrameW && f.height == kFrameH)
+        return std::move(f);
+    return picture::scaleArea(f, kFrameW, kFrameH);
+}
+
+QImage qtScaled(core::ByteView bytes, const char* format = "jpeg")
 {
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
+    QImageReader reader(&buffer, format);
     reader.setScaledSize(QSize(kFrameW, kFrameH));
     return reader.read();
 }
@@ -547,7 +630,7 @@ std::string fmt(const char* f, double v)
 struct Row {
     const Sample* sample;
     int scale;
-    Series ours, floor, qt, box, vips, djpeg;
+    Series ours, blocks, floor, qt, box, vips, djpeg;
     FirstLoad firstOurs, firstDecode, firstQt;
     Quality oursQ, qtQ;
 };
@@ -556,21 +639,24 @@ void printTables(const std::vector<Row>& rows)
 {
     std::printf("\nLoading a JPEG into the %dx%d frame, decode + scale; medians, ms\n", kFrameW, kFrameH);
     std::printf("  ours: picture::decode fitting the picture to the frame as it decodes, as the picture box calls it\n"
+                "  blocks: ours as it was before, libjpeg fed 4096-byte blocks instead of the whole file\n"
                 "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
                 "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
                 "  (c) whole processes, start-up and file reading included\n\n");
-    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %7s %7s | %8s %8s %7s %7s | %8s %8s\n", "", "", "", "",
-                "wall", "", "", "", "", "", "cpu", "", "", "", "(c)", "");
-    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %7s %7s | %8s %8s %7s %7s | %8s %8s\n", "picture", "MiB", "DCT",
-                "N", "ours", "(a)", "(b)Qt", "box", "ours/a", "ours/b", "ours", "(a)", "ours/a", "ours/b", "vips",
-                "djpeg");
+    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "", "",
+                "", "", "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "", "(c)", "");
+    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "picture",
+                "MiB", "DCT", "N", "ours", "blocks", "(a)", "(b)Qt", "box", "blocks/a", "ours/a", "ours/b", "ours",
+                "(a)", "blocks/a", "ours/a", "ours/b", "vips", "djpeg");
     for (const Row& r : rows) {
         const Sample& s = *r.sample;
         const double ow = r.ours.wallMedian(), aw = r.floor.wallMedian(), bw = r.qt.wallMedian();
         const double oc = r.ours.cpuMedian(), ac = r.floor.cpuMedian(), bc = r.qt.cpuMedian();
-        std::printf("%-17s %5.1f %4s %3d | %8.2f %8.2f %8.2f %8.2f %7.3f %7.3f | %8.2f %8.2f %7.3f %7.3f | %8s %8s\n",
-                    s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, aw, bw,
-                    r.box.wallMedian(), ow / aw, ow / bw, oc, ac, oc / ac, oc / bc,
+        const double kw = r.blocks.wallMedian(), kc = r.blocks.cpuMedian();
+        std::printf("%-17s %5.1f %4s %3d | %8.2f %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %7.3f | %8.2f %8.2f %8.3f %7.3f "
+                    "%7.3f | %8s %8s\n",
+                    s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, kw, aw,
+                    bw, r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, kc / ac, oc / ac, oc / bc,
                     fmt("%.1f", r.vips.wallMedian()).c_str(), fmt("%.1f", r.djpeg.wallMedian()).c_str());
     }
     std::printf("\nFirst load in a fresh process (medians of 3): extra peak memory above the file's bytes, MiB,\n"
@@ -585,7 +671,7 @@ void printTables(const std::vector<Row>& rows)
                     mib(r.firstQt.extraKiB).c_str(), fmt("%.1f", r.firstOurs.ms).c_str(),
                     fmt("%.1f", r.firstDecode.ms).c_str(), fmt("%.1f", r.firstQt.ms).c_str(), r.oursQ.psnr,
                     r.oursQ.maxDiff, r.qtQ.psnr, r.qtQ.maxDiff);
-    std::printf("\nTargets: ours/a <= 1.05 and ours/b <= 1.00 at every size; at most 16 MiB extra for 48 MP;\n"
+    std::printf("\nTargets: ours/a <= 1.05 (1.02 at 48 MP) and ours/b <= 1.00 at every size; at most 16 MiB extra for 48 MP;\n"
                 "quality >= 40 dB. vipsthumbnail writes its thumbnail in its own .v format; djpeg to /dev/null.\n");
     std::fflush(stdout);
 }
@@ -647,12 +733,17 @@ void BM_PictureLoad(benchmark::State& state)
             // Warm-up, then the ways in turn inside each round so that a
             // busy moment of the machine falls on all of them alike.
             ours(bytes);
+            if (oursInBlocks(bytes).pixels != shown.pixels) {
+                state.SkipWithError("the pixels changed with the whole-file source");
+                return;
+            }
             bareDecode(bytes, row.scale);
             qtScaled(bytes);
             frameBox.load(s.jpeg);
             const std::string thumb = dir + "/tn_%s.v";
             for (int r = 0; r < s.reps; ++r) {
                 row.ours.add(timeOf([&] { benchmark::DoNotOptimize(ours(bytes)); }));
+                row.blocks.add(timeOf([&] { benchmark::DoNotOptimize(oursInBlocks(bytes)); }));
                 row.floor.add(timeOf([&] { bareDecode(bytes, row.scale); }));
                 row.qt.add(timeOf([&] { benchmark::DoNotOptimize(qtScaled(bytes)); }));
                 row.box.add(timeOf([&] { frameBox.load(s.jpeg); }));
@@ -681,5 +772,63 @@ void BM_PictureLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_PictureLoad)->Iterations(1)->Unit(benchmark::kSecond);
+
+// PNG and WebP into the same frame: ours (fitted while decoding where the
+// library lets us, else decoded and then scaled, as the box does it) beside
+// Qt's QImageReader with setScaledSize. Photo-like pictures made here.
+void BM_PictureLoadPngWebp(benchmark::State& state)
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    struct Other {
+        const char* name;
+        const char* format;
+        int width, height;
+        bool alpha;
+        int reps;
+        core::Bytes bytes;
+    };
+    std::vector<Other> samples = {
+        {"PNG 2 MP", "png", 1632, 1224, false, 11, {}},
+        {"PNG 12 MP alpha", "png", 4000, 3000, true, 5, {}},
+        {"WebP 2 MP alpha", "webp", 1632, 1224, true, 11, {}},
+        {"WebP 12 MP", "webp", 4000, 3000, false, 5, {}},
+    };
+    for (Other& o : samples)
+        o.bytes = std::string(o.format) == "png" ? makePng(o.width, o.height, o.alpha) : makeWebp(o.width, o.height, o.alpha);
+    if (!QImageReader::supportedImageFormats().contains("webp"))
+        std::fprintf(stderr, "  Qt has no WebP reader here (deps.sh --bench installs it)\n");
+
+    for (auto _ : state) {
+        std::printf("\nLoading a PNG or WebP into the %dx%d frame, decode + scale; medians, ms\n"
+                    "  ours: picture::decode as the picture box calls it   Qt: QImageReader + setScaledSize\n\n",
+                    kFrameW, kFrameH);
+        std::printf("%-17s %5s %3s | %8s %8s %7s | %8s %8s %7s\n", "picture", "MiB", "N", "ours", "Qt", "ours/Qt",
+                    "ours cpu", "Qt cpu", "ours/Qt");
+        for (const Other& o : samples) {
+            const core::ByteView bytes = o.bytes;
+            const picture::Frame shown = ours(bytes);
+            const QImage q = qtScaled(bytes, o.format);
+            if (shown.width != kFrameW || shown.height != kFrameH) {
+                state.SkipWithError("the picture did not decode");
+                return;
+            }
+            Series mine, qt;
+            for (int r = 0; r < o.reps; ++r) {
+                mine.add(timeOf([&] { benchmark::DoNotOptimize(ours(bytes)); }));
+                if (!q.isNull())
+                    qt.add(timeOf([&] { benchmark::DoNotOptimize(qtScaled(bytes, o.format)); }));
+            }
+            std::printf("%-17s %5.1f %3d | %8.2f %8s %7s | %8.2f %8s %7s\n", o.name, o.bytes.size() / 1048576.0, o.reps,
+                        mine.wallMedian(), fmt("%.2f", qt.wallMedian()).c_str(),
+                        fmt("%.3f", mine.wallMedian() / qt.wallMedian()).c_str(), mine.cpuMedian(),
+                        fmt("%.2f", qt.cpuMedian()).c_str(), fmt("%.3f", mine.cpuMedian() / qt.cpuMedian()).c_str());
+            std::fflush(stdout);
+        }
+        std::printf("\nTarget: ours/Qt <= 1.00 on every row.\n");
+    }
+}
+
+BENCHMARK(BM_PictureLoadPngWebp)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

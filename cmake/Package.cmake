@@ -40,8 +40,8 @@ as the illustration and copy the finished cover as a picture.
 The package also holds covermaker-render, which draws the same cover
 without a display and writes it as a picture file.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The engine lies in the package's own library folder, found through the
-# programs' run path.
+# The engine lies in the package's own library folder (the programs load it
+# by its path from bin/, not through a run path).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CPACK_PACKAGING_INSTALL_PREFIX}/${COVER_ENGINE_DIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
 # Qt's Chinese texts for dialogs and menus, and the toolkit's X11 platform

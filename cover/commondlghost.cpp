@@ -94,12 +94,14 @@ void fitFileDialog(QFileDialog& dialog)
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     dialog.resize(size);
     const int em = dialog.fontMetrics().horizontalAdvance(u'0');
-    // The side bar wide enough for its places, the Pictures folder among them.
+    // The side bar wide enough for its places: the computer, home and the
+    // Pictures folder. Set whole each time, as the toolkit keeps the list
+    // in the user's settings: a Pictures folder added to what is there
+    // would pile up there once the desktop names another.
     if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
         splitter->setSizes({16 * em, size.width() - 16 * em});
-    const QString pictures = platform::picturesFolder();
-    QList<QUrl> places = dialog.sidebarUrls();
-    if (!places.contains(QUrl::fromLocalFile(pictures)))
+    QList<QUrl> places{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
+    if (const QString pictures = platform::picturesFolder(); QDir(pictures) != QDir::home())
         places << QUrl::fromLocalFile(pictures);
     dialog.setSidebarUrls(places);
     // The list's details: the name takes what the other columns leave, and

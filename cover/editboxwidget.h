@@ -8,7 +8,8 @@
 // faces exactly the em box, as in the faces the panel was laid out for);
 // glyph parts that reach beyond it, such as a Latin descender at a large
 // size, still show in the strips. A multi-line box's editor fills the whole
-// inside, wraps at the width and shows no scroll bars.
+// inside, wraps at the width, shows no scroll bars and spaces its lines one
+// line box apart, as the labels do.
 //
 // What the box leaves to the main window's keyboard rules: Tab, Shift+Tab
 // and Esc always; Enter unless the box is multi-line and not read-only.
@@ -29,7 +30,7 @@
 #include <QFrame>
 
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace cover {
 
@@ -72,6 +73,7 @@ private:
     void setContent(const std::string& gbk);
     void selectAtCreation();
     void enforceMinimumHeight();
+    void spaceLines();
     std::string selectedText() const;
     void replaceSelection(const std::string& gbk);
 
@@ -82,7 +84,7 @@ private:
     QWidget* stripBelow_ = nullptr;
     QRect textArea_;
     QLineEdit* line_ = nullptr;
-    QPlainTextEdit* multi_ = nullptr;
+    QTextEdit* multi_ = nullptr;
 };
 
 } // namespace cover

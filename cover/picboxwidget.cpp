@@ -4,17 +4,13 @@
 #include "cover/control_factory.h"
 #include "cover/core/picture_geometry.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QEvent>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <qdrawutil.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace cover {
@@ -27,35 +23,6 @@ constexpr int kBorderStyle = 8, kBackground = 9, kPicture = 10, kDisplayMode = 1
 // this; beyond it only the frame on show is, and each frame is scaled again
 // when it comes round (once per frame shown, still not once per repaint).
 constexpr qsizetype kScaledCacheBudget = 64 * 1024 * 1024;
-
-// A PNG-compressed icon entry, through Qt's PNG reader. Its declared size is
-// checked against the decoder's limits before any pixel is allocated.
-std::optional<picture::Frame> decodePngEntry(core::ByteView png)
-{
-    const picture::Limits limits;
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
-                                              static_cast<qsizetype>(png.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&buffer, "png");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > limits.maxSide || size.height() > limits.maxSide
-        || static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > limits.maxPixels)
-        return std::nullopt;
-    QImage image;
-    if (!reader.read(&image) || image.size() != size)
-        return std::nullopt;
-    image.convertTo(QImage::Format_ARGB32);
-    picture::Frame frame;
-    frame.width = image.width();
-    frame.height = image.height();
-    frame.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
-    for (int y = 0; y < frame.height; ++y)
-        std::memcpy(frame.pixels.data() + static_cast<std::size_t>(y) * frame.width, image.constScanLine(y),
-                    static_cast<std::size_t>(frame.width) * 4);
-    return frame;
-}
 
 bool opaque(const picture::Frame& f)
 {
@@ -192,8 +159,9 @@ void PicBoxWidget::set(int index, const core::Value& value)
     case kPlayAnimation: {
         const bool before = settings_.playAnimation;
         settings_.set(index, value);
-        // A GIF is decoded again: all its frames, or only the first.
-        if (settings_.playAnimation != before && picture::recognise(settings_.picture) == picture::Kind::Gif) {
+        // An animation is decoded again: all its frames, or only the first.
+        const picture::Kind kind = picture::recognise(settings_.picture);
+        if (settings_.playAnimation != before && (kind == picture::Kind::Gif || kind == picture::Kind::Webp)) {
             stopAnimation();
             discardPicture();
             decode(clientSize());
@@ -224,7 +192,6 @@ picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFra
 {
     picture::Options options;
     options.allFrames = allFrames;
-    options.decodePng = decodePngEntry;
     // Natural size (mode 0) needs every pixel. Stretched and centred
     // pictures are drawn no larger than the client area; for the centred
     // one that is a bound, since its exact size needs the natural size,
@@ -405,7 +372,7 @@ bool PicBoxWidget::halftone() const
     return !s || s->depth() > 16;
 }
 
-// GIF animation. The frames advance on a single-shot timer of the GUI
+// GIF and WebP animation. The frames advance on a single-shot timer of the GUI
 // thread rather than on a worker thread: a widget can only be painted on
 // the GUI thread, so a worker could do no more than count frames and post
 // each change back here. The timer behaves the same where it can be seen:
@@ -421,7 +388,8 @@ bool PicBoxWidget::halftone() const
 void PicBoxWidget::startAnimation()
 {
     animationStarted_ = true;
-    if (!picture_ || picture_->kind != picture::Kind::Gif || picture_->frames.size() < 2
+    if (!picture_ || (picture_->kind != picture::Kind::Gif && picture_->kind != picture::Kind::Webp)
+        || picture_->frames.size() < 2
         || !settings_.playAnimation)
         return;
     animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));

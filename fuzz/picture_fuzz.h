@@ -1,9 +1,9 @@
 // Shared by the picture fuzz targets: runs one decoder over the input and
 // checks what comes back, then scales the picture both ways.
 //
-// Limits are lowered (16K pixels, 1 MiB of GIF frames, 16 MiB for libjpeg)
-// so that each run stays fast; the checks against them are the same code as
-// with the real limits. The last input byte picks the options: play
+// Limits are lowered (16K pixels, 1 MiB of animation frames, 16 MiB for
+// libjpeg, 64 KiB for a PNG chunk) so that each run stays fast; the checks
+// against them are the same code as with the real limits. The last input byte picks the options: play
 // animation on or off, an icon entry size, a DCT-scaled JPEG size, and a
 // size to fit one frame to.
 #pragma once
@@ -32,7 +32,8 @@ inline bool frameIsWhole(const picture::Frame& f)
 }
 
 // wholeDecode: the decoder is picture::decode, which fits one frame of any
-// kind; the others fit only JPEGs (as they decode) and ignore the size.
+// kind; of the others, JPEG, BMP and PCX fit as they decode, PNG does
+// unless interlaced, and the rest ignore the size.
 inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool wholeDecode = false)
 {
     const core::ByteView bytes(data, size);
@@ -42,6 +43,8 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
     options.limits.maxPixels = 1u << 14;
     options.limits.maxFrameBytes = 1u << 20;
     options.limits.maxJpegMemory = 16l << 20;
+    options.limits.maxPngChunkBytes = 1u << 16;
+    options.limits.maxPngCacheBytes = 1u << 17;
     options.allFrames = (knob & 1) == 0;
     if (knob & 4)
         options.iconSize = knob & 8 ? 16 : 32;
@@ -53,14 +56,6 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         options.fitWidth = 1 + knob % 23;
         options.fitHeight = 1 + knob % 19;
     }
-    // Stands in for the toolkit's PNG reader: a small frame, or none.
-    options.decodePng = [](core::ByteView png) -> std::optional<picture::Frame> {
-        if (png.size() < 10 || png[8] == 0)
-            return std::nullopt;
-        const int w = png[8] % 17, h = png[9] % 17;
-        return picture::Frame{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, 0xFF808080u), 0};
-    };
-
     const picture::Result result = decoder(bytes, options);
     if (!result.picture) {
         require(result.error != picture::Error::None);
@@ -71,19 +66,41 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
     require(!p.frames.empty());
     require(p.width > 0 && p.height > 0);
     require(static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) <= options.limits.maxPixels);
-    const bool fitted = options.fitWidth > 0 && p.frames.size() == 1 && (wholeDecode || p.kind == picture::Kind::Jpeg);
+    const bool fitted = options.fitWidth > 0 && p.frames.size() == 1
+        && (wholeDecode || p.kind == picture::Kind::Jpeg || p.kind == picture::Kind::Bmp
+            || p.kind == picture::Kind::Pcx256 || p.kind == picture::Kind::PcxMono);
+    // A PNG (also an icon's PNG entry) fits as it decodes unless interlaced;
+    // a WebP when it shrinks.
+    const bool mayFit = options.fitWidth > 0 && p.frames.size() == 1;
     for (const picture::Frame& f : p.frames) {
         require(frameIsWhole(f));
+        const bool fitSize = f.width == options.fitWidth && f.height == options.fitHeight;
         if (fitted)
-            require(f.width == options.fitWidth && f.height == options.fitHeight);
+            require(fitSize);
         else if (p.kind != picture::Kind::Jpeg) // a JPEG frame may be DCT-scaled
-            require(f.width == p.width && f.height == p.height);
+            require((f.width == p.width && f.height == p.height) || (mayFit && fitSize));
     }
-    if (p.kind == picture::Kind::Gif) {
+    if (p.kind == picture::Kind::Gif || p.kind == picture::Kind::Webp) {
         require(static_cast<int>(p.frames.size()) <= options.limits.maxFrames);
         require(options.allFrames || p.frames.size() == 1);
     } else {
         require(p.frames.size() == 1);
+    }
+    for (const picture::Frame& f : p.frames)
+        require(f.delayMs >= 0);
+
+    // A BMP, PCX or PNG fitted row by row is the whole picture scaled, to
+    // the bit (a WebP shrunk by libwebp rounds its own way).
+    const bool exactFit = p.kind == picture::Kind::Bmp || p.kind == picture::Kind::Pcx256
+        || p.kind == picture::Kind::PcxMono || p.kind == picture::Kind::Png;
+    const picture::Frame& only = p.frames.front();
+    if (mayFit && exactFit && only.width == options.fitWidth && only.height == options.fitHeight) {
+        picture::Options whole = options;
+        whole.fitWidth = whole.fitHeight = 0;
+        const picture::Result full = decoder(bytes, whole);
+        require(full.picture.has_value());
+        const picture::Frame scaled = picture::scaleArea(full.picture->frames.front(), options.fitWidth, options.fitHeight);
+        require(scaled.pixels == p.frames.front().pixels);
     }
 
     // Scaling passes over every source pixel: only small frames, to keep

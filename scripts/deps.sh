@@ -17,26 +17,30 @@ esac
 
 # Building and running: the compiler and build tools, Qt, the picture
 # libraries, the Chinese fonts the cover is drawn in and Qt's own
-# Simplified Chinese translations (dialogs, context menus, message boxes).
+# Simplified Chinese translations (dialogs, context menus, message boxes);
+# file, which `cpack -G DEB` needs to find the libraries the package
+# depends on (the README's installation).
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libjpeg62-turbo-dev liblzma-dev
+  build-essential cmake ninja-build pkg-config git file
+  qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
 # compiler, a private X server with the tools that drive and photograph it,
-# the desktop-file and AppStream validators, the packaging tools (file for
-# CPack's dependency scan, lintian) and the locales the tests run under.
+# the desktop-file and AppStream validators, the package checker (lintian)
+# and the locales the tests run under.
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-utils xauth imagemagick python3
   chromium
   desktop-file-utils appstream
-  file lintian
+  lintian
   locales
 )
-bench_packages=(libjpeg-turbo-progs libvips-tools hyperfine time)
+# qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
+# compares against.
+bench_packages=(libjpeg-turbo-progs libvips-tools hyperfine time qt6-image-formats-plugins)
 # Locales beside C and C.UTF-8 that the tests use: zh_CN.UTF-8 (the user the
 # program is made for) and ja_JP.UTF-8 (a locale whose fonts prefer other
 # shapes for the same characters).

@@ -11,4 +11,9 @@ options=()
 [ -f "$root/build/CMakeCache.txt" ] || options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCOVER_BENCH=OFF)
 cmake -S "$root" -B "$root/build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$root/build"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Built: $root/build/app/covermaker and $root/build/app/render/covermaker-render." >&2
+  echo "No display to open the window on (DISPLAY is not set): see Troubleshooting in README.md." >&2
+  exit 1
+fi
 exec "$root/build/app/covermaker"

@@ -6,7 +6,9 @@
 #     container;
 #  2. a clang tree with AddressSanitizer and UndefinedBehaviorSanitizer for
 #     the Qt-free code: its unit tests, and every fuzz target replaying its
-#     seeds and the picture corpus (tests/data/corpus).
+#     seeds and the picture corpus (tests/data/corpus);
+#  3. a gcc tree of the program with both sanitizers, running the end-to-end
+#     tests: the whole window under ASan/UBSan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -26,3 +28,26 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_BUIL
 cmake --build "$root/build-san" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs"
+
+# ---- 3. The whole window under AddressSanitizer and UndefinedBehaviorSanitizer
+# A gcc tree of the program alone (and the one library the end-to-end skin
+# test plants), built with both sanitizers, and the end-to-end flows run in
+# it: start, compose, loading pictures, copying the cover, closing. The
+# sanitizers write their reports into a folder of their own, so a report
+# fails the run even where a test does not look at the program's end. Leak
+# reports from system libraries are suppressed: tests/sanitizers/lsan.supp
+# names each library and why.
+asan_reports=$(mktemp -d)
+CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCOVER_SANITIZE=ON -DBUILD_TESTING=ON -DCOVER_BENCH=OFF >/dev/null
+cmake --build "$root/build-asan" -j "$jobs" --target covermaker skin_marker_engine
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan \
+  LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/ubsan \
+  ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e_'
+if [ -n "$(ls -A "$asan_reports")" ]; then
+  echo "--- the sanitizers reported:"
+  cat "$asan_reports"/*
+  exit 1
+fi
+rm -rf "$asan_reports"

@@ -45,8 +45,9 @@ private:
 // The program's binding, released when the process ends.
 EngineBinding& engineBinding();
 
-// Writes the engine out if it is missing and hands the skin with that number
-// (1 to 33) to the engine; any other number hands it no data.
+// Writes the engine out if it is missing (or repairs a wrong file of its
+// name, see core::chooseEngine) and hands the skin with that number (1 to 33)
+// to the engine; any other number hands it no data.
 void loadSkin(std::int32_t number);
 
 // The created handler of the main window: attaches the start skin, 25.

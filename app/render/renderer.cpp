@@ -46,7 +46,7 @@ const char* whyNotShown(const core::Bytes& bytes)
     switch (picture::decode(bytes, options).error) {
     case picture::Error::None: return "the picture can't be shown";
     case picture::Error::Unrecognised:
-        return "not a picture of a kind the program shows (JPEG, BMP, icon, cursor, GIF or PCX)";
+        return "not a picture of a kind the program shows (JPEG, PNG, WebP, BMP, GIF, icon, cursor or PCX)";
     case picture::Error::BadHeader: return "the picture's header is damaged";
     case picture::Error::Unsupported: return "a variant of its picture kind that the program does not show";
     case picture::Error::Truncated: return "the picture ends before its last pixel";

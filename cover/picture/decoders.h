@@ -16,6 +16,13 @@ Result decodeJpeg(core::ByteView bytes, const Options& options);
 Result decodeIcon(core::ByteView bytes, const Options& options); // icons and cursors
 Result decodeGif(core::ByteView bytes, const Options& options);
 Result decodePcx(core::ByteView bytes, const Options& options); // both PCX kinds
+Result decodePng(core::ByteView bytes, const Options& options);
+Result decodeWebp(core::ByteView bytes, const Options& options); // still or animated
+// A PNG inside another file (an icon entry): the picture is of `kind`.
+Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind);
+// JPEG as it was read before the whole file went to libjpeg at once: in
+// blocks of `blockBytes`. The same pixels, more slowly; for comparisons.
+Result decodeJpegInBlocks(core::ByteView bytes, const Options& options, std::size_t blockBytes);
 
 inline Result failure(Error error) { return Result{std::nullopt, error}; }
 

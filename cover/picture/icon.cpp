@@ -7,7 +7,7 @@
 //   |  |  colour count (0: 256 or more colours)
 //   width, height (0: 256)
 //   10 10 10 00  ...                    second entry, 16x16
-// An entry is either a PNG file or a bitmap as in a BMP file without the file
+// An entry is either a PNG file (decoded as any PNG) or a bitmap as in a BMP file without the file
 // header: its height counts the colour rows and the 1-bit AND mask rows that
 // follow them (a set mask bit is transparent), so the picture is half as tall.
 #include "cover/picture/decoders.h"
@@ -69,27 +69,6 @@ std::size_t chooseEntryOfSize(core::ByteView bytes, std::size_t count, int size)
         }
     }
     return best < count ? best : chooseEntry(bytes, count);
-}
-
-Result pngEntry(core::ByteView data, Kind kind, const Options& options)
-{
-    if (!options.decodePng)
-        return failure(Error::Unsupported);
-    std::optional<Frame> frame = options.decodePng(data);
-    if (!frame)
-        return failure(Error::Corrupt);
-    if (const Error e = checkSize(frame->width, frame->height, options.limits); e != Error::None)
-        return failure(e);
-    if (frame->width < 0 || frame->height < 0
-        || frame->pixels.size() != static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height))
-        return failure(Error::Corrupt);
-    frame->delayMs = 0;
-    Picture picture;
-    picture.kind = kind;
-    picture.width = frame->width;
-    picture.height = frame->height;
-    picture.frames.push_back(std::move(*frame));
-    return Result{std::move(picture), Error::None};
 }
 
 void applyMask(core::ByteView data, std::uint64_t maskStart, bool topDown, Frame& frame)
@@ -187,7 +166,7 @@ Result decodeIcon(core::ByteView bytes, const Options& options)
     // PNG) says how long it is, so the entry runs to the end of the file.
     const core::ByteView data = bytes.subspan(offset);
     if (isPng(data))
-        return pngEntry(data, kind, options);
+        return decodePngAs(data, options, kind);
     return dibEntry(data, kind, options);
 }
 

@@ -1,15 +1,21 @@
 // JPEG through libjpeg's version-6 decompression interface: our own source
-// manager hands the bytes over in 4096-byte blocks, the error manager's fatal
-// exit jumps back here and its messages are dropped, and the output is read
+// manager hands the library the whole file as one buffer (its fast Huffman
+// decoder wants plenty of bytes at hand), the error manager's fatal exit
+// jumps back here and its messages are dropped, and the output is read
 // scanline by scanline with the library's default output settings.
 //
 // A file that ends early gets a made-up end-of-image marker, so the library
 // shows what it has reconstructed so far (the warning it raises is dropped).
 // Four-component files (CMYK, or YCCK that the library turns into CMYK) are
-// converted to RGB; files written by the usual tools store the inks inverted,
-// which an Adobe marker tells.
+// converted to RGB. Their inks are taken as stored inverted whether or not
+// an Adobe marker says so: that is how the common writers store them, with
+// or without the marker, and plain CMYK data is rarely met.
+//
+// The orientation of the first EXIF block is applied as the rows come, so
+// the frame is upright and the natural size is the upright size.
 #include "cover/picture/area_scaler.h"
 #include "cover/picture/decoders.h"
+#include "cover/picture/exif.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +23,7 @@
 #include <optional>
 #include <vector>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <jerror.h>
@@ -26,13 +33,13 @@ extern "C" {
 namespace picture::detail {
 namespace {
 
-constexpr std::size_t kBlock = 4096;
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
 struct Source {
     jpeg_source_mgr pub;
     core::ByteView data;
     std::size_t pos = 0; // start of the next block
+    std::size_t block = 0; // bytes handed over at a time: all of them, but for comparisons
 };
 
 void initSource(j_decompress_ptr) {}
@@ -42,7 +49,7 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<Source*>(cinfo->src);
     if (src->pos < src->data.size()) {
-        const std::size_t n = std::min(kBlock, src->data.size() - src->pos);
+        const std::size_t n = std::min(src->block, src->data.size() - src->pos);
         src->pub.next_input_byte = src->data.data() + src->pos;
         src->pub.bytes_in_buffer = n;
         src->pos += n;
@@ -117,7 +124,7 @@ Error libraryError(int code)
     }
 }
 
-void convertRow(const JSAMPLE* in, int components, bool inverted, int width, std::uint32_t* out)
+void convertRow(const JSAMPLE* in, int components, int width, std::uint32_t* out)
 {
     switch (components) {
     case 1:
@@ -130,10 +137,7 @@ void convertRow(const JSAMPLE* in, int components, bool inverted, int width, std
         break;
     case 4:
         for (int x = 0; x < width; ++x, in += 4) {
-            unsigned c = in[0], m = in[1], y = in[2], k = in[3];
-            if (!inverted) {
-                c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-            }
+            const unsigned c = in[0], m = in[1], y = in[2], k = in[3];
             // Stored as (255 - ink): red is what cyan and black leave of white.
             out[x] = argb(0xFF, (c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
         }
@@ -146,13 +150,14 @@ void convertRow(const JSAMPLE* in, int components, bool inverted, int width, std
 // including a C++ exception from an allocation between library calls.
 class Decoder {
 public:
-    Decoder(core::ByteView bytes, const Options& options) : options_(options)
+    Decoder(core::ByteView bytes, const Options& options, std::size_t block) : options_(options)
     {
         cinfo_.err = jpeg_std_error(&err_.pub);
         err_.pub.error_exit = errorExit;
         err_.pub.output_message = outputMessage;
         err_.pub.emit_message = emitMessage;
         source_.data = bytes;
+        source_.block = std::max<std::size_t>(1, block);
         source_.pub.init_source = initSource;
         source_.pub.fill_input_buffer = fillInputBuffer;
         source_.pub.skip_input_data = skipInputData;
@@ -184,7 +189,10 @@ public:
         cinfo_.src = &source_.pub;
         cinfo_.progress = &progress_.pub;
         cinfo_.mem->max_memory_to_use = options_.limits.maxJpegMemory;
+        jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
         jpeg_read_header(&cinfo_, TRUE);
+        orientation_ = readOrientation();
+        swap_ = orientationSwapsSides(orientation_);
 
         const Error size = checkSize(cinfo_.image_width, cinfo_.image_height, options_.limits);
         if (size != Error::None)
@@ -201,10 +209,13 @@ public:
         if (fitting()) {
             readFitted(components);
         } else {
-            frame_.width = static_cast<int>(cinfo_.output_width);
-            frame_.height = static_cast<int>(cinfo_.output_height);
-            frame_.pixels.resize(static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height));
-            if (direct_)
+            const int w = static_cast<int>(cinfo_.output_width), h = static_cast<int>(cinfo_.output_height);
+            frame_.width = swap_ ? h : w;
+            frame_.height = swap_ ? w : h;
+            frame_.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            if (orientation_ != 1)
+                readOriented(components);
+            else if (direct_)
                 readDirect();
             else
                 readConverted(components);
@@ -214,13 +225,24 @@ public:
 
         Picture picture;
         picture.kind = Kind::Jpeg;
-        picture.width = static_cast<int>(cinfo_.image_width);
-        picture.height = static_cast<int>(cinfo_.image_height);
+        picture.width = static_cast<int>(swap_ ? cinfo_.image_height : cinfo_.image_width);
+        picture.height = static_cast<int>(swap_ ? cinfo_.image_width : cinfo_.image_height);
         picture.frames.push_back(std::move(frame_));
         return Result{std::move(picture), Error::None};
     }
 
 private:
+    // The first EXIF block's orientation; 1 without one.
+    int readOrientation() const
+    {
+        for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m; m = m->next) {
+            const core::ByteView data(m->data, m->data_length);
+            if (m->marker == JPEG_APP0 + 1 && data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
+                return exifOrientation(data);
+        }
+        return 1;
+    }
+
     // The smallest DCT scale 1/8, 1/4, 1/2 or 1 whose output still covers the
     // wanted size; the library drops the finer coefficients, which is most of
     // the work. The other eighths are left alone: the library has no fast
@@ -229,12 +251,15 @@ private:
     {
         if (options_.minWidth <= 0 && options_.minHeight <= 0)
             return;
+        // The wanted size is upright; the library's is as stored.
+        const int minWidth = swap_ ? options_.minHeight : options_.minWidth;
+        const int minHeight = swap_ ? options_.minWidth : options_.minHeight;
         for (unsigned denom = 8; denom >= 1; denom /= 2) {
             cinfo_.scale_num = 1;
             cinfo_.scale_denom = denom;
             jpeg_calc_output_dimensions(&cinfo_);
-            if (cinfo_.output_width >= static_cast<JDIMENSION>(options_.minWidth)
-                && cinfo_.output_height >= static_cast<JDIMENSION>(options_.minHeight))
+            if (cinfo_.output_width >= static_cast<JDIMENSION>(minWidth)
+                && cinfo_.output_height >= static_cast<JDIMENSION>(minHeight))
                 return;
         }
     }
@@ -273,13 +298,38 @@ private:
     {
         JSAMPARRAY row = (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
                                                      cinfo_.output_width * static_cast<JDIMENSION>(components), 1);
-        const bool inverted = cinfo_.saw_Adobe_marker;
         while (cinfo_.output_scanline < cinfo_.output_height) {
             const JDIMENSION y = cinfo_.output_scanline;
             if (jpeg_read_scanlines(&cinfo_, row, 1) != 1)
                 break;
-            convertRow(row[0], components, inverted, frame_.width,
-                       frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
+            convertRow(row[0], components, frame_.width, frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
+        }
+    }
+
+    // A photo stored turned or mirrored: each group of rows goes to its
+    // upright place from a small buffer.
+    void readOriented(int components)
+    {
+        const JDIMENSION width = cinfo_.output_width;
+        OrientedRows place(frame_, static_cast<int>(width), static_cast<int>(cinfo_.output_height), orientation_);
+        rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
+        JSAMPARRAY converted = direct_ ? nullptr
+                                       : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                                                     width * static_cast<JDIMENSION>(components), 1);
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            const JDIMENSION y = cinfo_.output_scanline;
+            JDIMENSION n = 0;
+            if (direct_) {
+                JSAMPROW rows[kRowsPerCall];
+                for (JDIMENSION k = 0; k < kRowsPerCall; ++k)
+                    rows[k] = reinterpret_cast<JSAMPROW>(rows_.data() + static_cast<std::size_t>(k) * width);
+                n = jpeg_read_scanlines(&cinfo_, rows, std::min<JDIMENSION>(kRowsPerCall, cinfo_.output_height - y));
+            } else if ((n = jpeg_read_scanlines(&cinfo_, converted, 1)) == 1) {
+                convertRow(converted[0], components, static_cast<int>(width), rows_.data());
+            }
+            if (n == 0)
+                break;
+            place.put(static_cast<int>(y), static_cast<int>(n), rows_.data());
         }
     }
 
@@ -291,15 +341,16 @@ private:
     {
         const JDIMENSION width = cinfo_.output_width;
         const bool grey = !direct_ && components == 1;
-        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height), options_.fitWidth,
-                        options_.fitHeight, grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
+        // Fitted as stored, then turned: the fitted frame is small.
+        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height),
+                        swap_ ? options_.fitHeight : options_.fitWidth, swap_ ? options_.fitWidth : options_.fitHeight,
+                        grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
         // Room for kRowsPerCall rows of 0xAARRGGBB pixels (or of grey bytes).
         rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
         JSAMPARRAY converted = direct_ || grey
             ? nullptr
             : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
                                           width * static_cast<JDIMENSION>(components), 1);
-        const bool inverted = cinfo_.saw_Adobe_marker;
         const std::size_t rowBytes = static_cast<std::size_t>(width) * (grey ? 1 : 4);
         auto* buffer = reinterpret_cast<JSAMPLE*>(rows_.data());
         while (cinfo_.output_scanline < cinfo_.output_height) {
@@ -310,7 +361,7 @@ private:
                     rows[k] = buffer + k * rowBytes;
                 n = jpeg_read_scanlines(&cinfo_, rows, kRowsPerCall);
             } else if ((n = jpeg_read_scanlines(&cinfo_, converted, 1)) == 1) {
-                convertRow(converted[0], components, inverted, static_cast<int>(width), rows_.data());
+                convertRow(converted[0], components, static_cast<int>(width), rows_.data());
             }
             if (n == 0)
                 break;
@@ -322,6 +373,8 @@ private:
             }
         }
         frame_ = scaler_->take();
+        if (orientation_ != 1)
+            frame_ = orient(frame_, orientation_);
     }
 
     // The library hands out up to its own row group per call (4 rows at most
@@ -336,6 +389,8 @@ private:
     Frame frame_;
     bool created_ = false;
     bool direct_ = false;
+    int orientation_ = 1;
+    bool swap_ = false; // the orientation swaps width and height
     // Made before the library's fatal exit can jump (they live in the
     // object, not in the frame that setjmp guards).
     std::optional<AreaScaler> scaler_;
@@ -346,7 +401,13 @@ private:
 
 Result decodeJpeg(core::ByteView bytes, const Options& options)
 {
-    Decoder decoder(bytes, options);
+    Decoder decoder(bytes, options, bytes.size());
+    return decoder.run();
+}
+
+Result decodeJpegInBlocks(core::ByteView bytes, const Options& options, std::size_t blockBytes)
+{
+    Decoder decoder(bytes, options, blockBytes);
     return decoder.run();
 }
 

@@ -2,6 +2,8 @@
 
 #include "cover/picture/decoders.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -26,6 +28,13 @@ Kind recognise(core::ByteView b)
         return Kind::Pcx256;
     if (b[0] == 0x0A && b[1] == 0x03 && b[2] == 0x01 && b[3] == 0x01)
         return Kind::PcxMono;
+    // The kinds added later come after all of the above, so no file changes
+    // kind: their signatures are longer than six bytes.
+    static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b.size() >= 8 && std::equal(kPng, kPng + 8, b.begin()))
+        return Kind::Png;
+    if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0)
+        return Kind::Webp;
     return Kind::None;
 }
 
@@ -40,6 +49,8 @@ const char* toString(Kind kind)
     case Kind::Gif: return "GIF";
     case Kind::Pcx256: return "PCX 256 colours";
     case Kind::PcxMono: return "PCX monochrome";
+    case Kind::Png: return "PNG";
+    case Kind::Webp: return "WebP";
     }
     return "?";
 }
@@ -71,6 +82,8 @@ Result decodeKind(core::ByteView bytes, const Options& options)
     case Kind::Gif: return detail::decodeGif(bytes, options);
     case Kind::Pcx256:
     case Kind::PcxMono: return detail::decodePcx(bytes, options);
+    case Kind::Png: return detail::decodePng(bytes, options);
+    case Kind::Webp: return detail::decodeWebp(bytes, options);
     }
     return detail::failure(Error::Unrecognised);
 }
@@ -84,7 +97,7 @@ Result decode(core::ByteView bytes, const Options& options)
             && detail::checkSize(options.fitWidth, options.fitHeight, options.limits) != Error::None)
             return detail::failure(Error::TooLarge);
         Result result = decodeKind(bytes, options);
-        // The JPEG decoder fits as it goes; the others' one frame is fitted here.
+        // Most decoders fit as they go; any other one frame is fitted here.
         if (result.picture && options.fitWidth > 0 && options.fitHeight > 0 && result.picture->frames.size() == 1) {
             Frame& frame = result.picture->frames.front();
             if (frame.width != options.fitWidth || frame.height != options.fitHeight)

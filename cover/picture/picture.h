@@ -2,20 +2,31 @@
 // picture or a named error out. No I/O, no globals; every decoder checks each
 // field against the bytes that follow before it allocates or reads.
 //
-// Kinds, told apart by the first six bytes only (a file's name plays no part):
+// Kinds, told apart by their first bytes only (a file's name plays no part),
+// tested in this order:
 //   BMP     "BM" file header, uncompressed 1/4/8/24/32 bits per pixel
-//   JPEG    FF D8, through libjpeg (version-6 interface)
-//   icon    words 0, 1, n>0; cursor: words 0, 2, n>0 (one entry is shown)
+//   JPEG    FF D8, through libjpeg (version-6 interface); an EXIF orientation
+//           is applied, so the picture comes out upright
+//   icon    words 0, 1, n>0; cursor: words 0, 2, n>0 (one entry is shown; a
+//           PNG entry goes through the PNG decoder)
 //   GIF     "GIF87a" / "GIF89a", every frame composited onto the screen
 //   PCX     0A v<=5 01 08 (256 colours); 0A 03 01 01 (monochrome)
+//   PNG     89 "PNG" 0D 0A 1A 0A, through libspng: every colour type and
+//           depth, tRNS, Adam7; CRCs checked
+//   WebP    "RIFF" size "WEBP", through libwebp: lossy, lossless, alpha; an
+//           animation is composited frame by frame onto its canvas, like a GIF
 //
 // Limits (a picture beyond them, or one whose declared size its bytes could
 // never fill, is Error::TooLarge, the same as a memory request that fails):
 //   - at most kMaxSide pixels a side and kMaxPixels pixels in all;
-//   - a GIF keeps at most kMaxFrames frames and kMaxFrameBytes of frame pixels
-//     in all; frames beyond that are dropped and the animation ends earlier;
-//   - a GIF's logical screen may not exceed what its bytes could paint
-//     (kGifPixelsPerByte per byte of file, or kGifScreenFloor pixels);
+//   - a GIF or animated WebP keeps at most kMaxFrames frames and
+//     kMaxFrameBytes of frame pixels in all; frames beyond that are dropped
+//     and the animation ends earlier;
+//   - a GIF's logical screen, or an animated WebP's canvas, may not exceed
+//     what its bytes could paint (kGifPixelsPerByte per byte of file, or
+//     kGifScreenFloor pixels);
+//   - PNG: kMaxPngChunkBytes for one ancillary chunk and kMaxPngCacheBytes
+//     for all of them;
 //   - a progressive JPEG with more than kMaxJpegScans scans is refused, and
 //     libjpeg itself may hold at most kMaxJpegMemory bytes.
 #pragma once
@@ -23,7 +34,7 @@
 #include "app/core/bytes.h"
 
 #include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -37,10 +48,12 @@ inline constexpr std::uint64_t kGifPixelsPerByte = 4096;
 inline constexpr std::uint64_t kGifScreenFloor = 1024 * 1024;
 inline constexpr int kMaxJpegScans = 100;
 inline constexpr long kMaxJpegMemory = 768l * 1024 * 1024;
+inline constexpr std::size_t kMaxPngChunkBytes = 16u * 1024 * 1024;
+inline constexpr std::size_t kMaxPngCacheBytes = 32u * 1024 * 1024;
 
-enum class Kind { None, Bmp, Jpeg, Icon, Cursor, Gif, Pcx256, PcxMono };
+enum class Kind { None, Bmp, Jpeg, Icon, Cursor, Gif, Pcx256, PcxMono, Png, Webp };
 
-// The kind by the first six bytes, tested in a fixed order; fewer than six
+// The kind by the first bytes, tested in a fixed order; fewer than six
 // bytes, or none of the patterns, is Kind::None.
 Kind recognise(core::ByteView bytes);
 const char* toString(Kind kind);
@@ -61,15 +74,16 @@ struct Frame {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
-    int delayMs = 0; // how long a GIF frame stays; 0 for still pictures
+    int delayMs = 0; // how long a frame of an animation stays; 0 for still pictures
 };
 
 struct Picture {
     Kind kind = Kind::None;
-    int width = 0; // natural size from the file
+    int width = 0; // natural size from the file (a JPEG's after its EXIF orientation)
     int height = 0;
-    // GIF: every frame already composited onto the full logical screen, with
-    // the previous frame's disposal applied; other kinds: exactly one frame.
+    // GIF and animated WebP: every frame already composited onto the full
+    // logical screen (canvas), with the previous frame's disposal applied;
+    // other kinds: exactly one frame.
     std::vector<Frame> frames;
 };
 
@@ -81,24 +95,25 @@ struct Limits {
     std::uint64_t maxFrameBytes = kMaxFrameBytes;
     int maxJpegScans = kMaxJpegScans;
     long maxJpegMemory = kMaxJpegMemory;
+    std::size_t maxPngChunkBytes = kMaxPngChunkBytes;
+    std::size_t maxPngCacheBytes = kMaxPngCacheBytes;
 };
 
 struct Options {
-    // false: a GIF yields its first frame only (play animation off).
+    // false: a GIF or animated WebP yields its first frame only (play animation off).
     bool allFrames = true;
     // JPEG may decode at a reduced DCT scale (1/8, 1/4 or 1/2) as long as the frame stays
     // at least this size; 0 means full size. Picture::width/height stay natural.
     int minWidth = 0;
     int minHeight = 0;
     // Both above 0: a picture of one frame comes out area-averaged (as
-    // scaleArea) to exactly this size, for a destination that size. A JPEG
-    // is scaled row by row as it is decoded, without a frame of its own size.
-    // Pictures of several frames (animated GIFs) keep their size.
+    // scaleArea) to exactly this size, for a destination that size. A JPEG,
+    // a BMP, a PCX and a PNG that is not interlaced are scaled row by row as
+    // they are decoded, and a still WebP made smaller by libwebp as it
+    // decodes, without a frame of their own size. Pictures of several frames
+    // (animations) keep their size.
     int fitWidth = 0;
     int fitHeight = 0;
-    // Decodes a PNG-compressed icon entry; supplied by the toolkit side. Without
-    // it, or when it returns nothing, such an entry fails as Unsupported.
-    std::function<std::optional<Frame>(core::ByteView png)> decodePng;
     // Icons and cursors: 0 shows the entry the picture box shows; a size in
     // pixels shows the entry of that width with the most bits per pixel (the
     // first of equals), or that same usual entry when none has that width.

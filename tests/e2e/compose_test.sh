@@ -1,7 +1,8 @@
 #!/bin/bash
 # The compose action as a user runs it: type into two boxes, press
 # "生成效果", and the cover changes where those two texts stand and nowhere
-# else; typing alone changes nothing on the cover.
+# else; typing alone changes nothing on the cover. Then the cover is copied
+# and the window closed.
 source "$(dirname "$0")/lib.sh"
 PIX="python3 $(dirname "$0")/pixels.py"
 
@@ -49,4 +50,15 @@ $PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL2 || fail "the volu
 $PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL8 || fail "the publisher line on the cover did not change"
 $PIX same "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL1 || fail "the subject changed though its box was untouched"
 kill -0 "$APP_PID" || fail "the program ended"
+
+# The cover copied with Ctrl+Shift+C, then the window closed with Esc: the
+# program ends with 0 (in the sanitizer tree: with nothing reported).
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+shift+c
+sleep 0.5
+kill -0 "$APP_PID" || fail "the program ended on Ctrl+Shift+C"
+xdotool key Escape
+wait_exit "$APP_PID" || fail "Esc did not end the program"
+[ "$EXIT_CODE" -eq 0 ] || fail "have exit code $EXIT_CODE after Esc, want 0"
+APP_PID=""
 echo "compose test passed"

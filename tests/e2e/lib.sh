@@ -93,6 +93,19 @@ legacy_title() {
     xprop -id "$1" -notype WM_NAME | sed -n 's/^WM_NAME = "\(.*\)"$/\1/p'
 }
 
+# close_dialog ID: Esc in the dialog, once the dialog holds the focus (a
+# slow build, e.g. under the sanitizers, maps it well before it takes the
+# keyboard); waits up to 10 s for it to go. False if it stays.
+close_dialog() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 1 100); do
+        xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_exit PID: waits up to 10 s for PID (a child of this shell) to end and
 # sets EXIT_CODE; fails when it does not end. Not for use inside $(...):
 # a subshell can't wait for its parent's children.

@@ -35,8 +35,7 @@ for lang in zh_CN.UTF-8 C C.UTF-8 ""; do
     [ -n "$dialog" ] || fail "LANG=$lang: the file dialog did not open"
     title=$(window_title "$dialog")
     [ "$title" = "打开" ] || fail "LANG=$lang: have dialog caption '$title', want '打开'"
-    xdotool key Escape
-    sleep 0.3
+    close_dialog "$dialog" || fail "LANG=$lang: Esc did not close the file dialog"
     xdotool windowfocus --sync "$win"
     xdotool key Escape
     wait_exit "$APP_PID" || fail "LANG=$lang: Esc did not end the program"

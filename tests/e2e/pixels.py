@@ -15,6 +15,11 @@ another format into PPM).
       prints "R G B" at a screen point.
   pixels.py darkest SHOT X Y W H
       prints the lowest grey level inside the rectangle.
+  pixels.py compare PICTURE SHOT X Y [RADIUS]
+      prints "W H LARGEST MEAN DX DY": the picture's size, and the largest
+      and the mean difference of any channel between it and the shot's
+      pixels with the picture's top left at screen X+DX,Y+DY, the place
+      within RADIUS (default 0) of X,Y where it matches best.
 """
 import subprocess
 import sys
@@ -100,6 +105,34 @@ def main(argv):
                    for yy in range(y, y + h) for xx in range(x, x + w)
                    for r, g, b in [shot.rgb(xx, yy)])
         print(grey)
+        return 0
+    if cmd == "compare":
+        pic, shot = Shot(argv[2]), Shot(argv[3])
+        x, y = int(argv[4]), int(argv[5])
+        radius = int(argv[6]) if len(argv) > 6 else 0
+
+        def difference(dx, dy, step):
+            largest, total, n = 0, 0, 0
+            for row in range(0, pic.height, step):
+                a = pic.region(0, row, pic.width, 1)[0]
+                b = shot.region(x + dx, y + dy + row, pic.width, 1)[0]
+                for p, q in zip(a[::step], b[::step]):
+                    d = abs(p - q)
+                    total += d
+                    largest = max(largest, d)
+                    n += 1
+            return largest, total / max(n, 1)
+
+        places = [(dx, dy) for dy in range(-radius, radius + 1) for dx in range(-radius, radius + 1)
+                  if 0 <= x + dx and x + dx + pic.width <= shot.width
+                  and 0 <= y + dy and y + dy + pic.height <= shot.height]
+        if not places:
+            print("the picture reaches beyond the shot", file=sys.stderr)
+            return 1
+        # A sparse look finds the place; the whole picture is compared there.
+        dx, dy = min(places, key=lambda p: difference(p[0], p[1], 7)[1])
+        largest, mean = difference(dx, dy, 1)
+        print(pic.width, pic.height, largest, round(mean, 3), dx, dy)
         return 0
     print(__doc__, file=sys.stderr)
     return 2

@@ -26,10 +26,16 @@ undecorated "$win" \
 
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" -eq 819 ] && [ "$HEIGHT" -eq 868 ] || fail "have size ${WIDTH}x${HEIGHT}, want 819x868"
-import -window root -depth 8 "$E2E_TMP/start.ppm"
 # Skin 25 draws a dark burgundy caption across the top of the window.
-read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/start.ppm" $((X + 200)) $((Y + 12)))
-[ "$r" -gt $((g + 40)) ] && [ "$r" -lt 200 ] || fail "have caption colour $r,$g,$b, want the skin's burgundy"
+# Mapped is not yet painted: the caption is looked at until it shows (5 s).
+burgundy() { [ "$r" -gt $((g + 40)) ] && [ "$r" -lt 200 ]; }
+for _ in $(seq 1 25); do
+    import -window root -depth 8 "$E2E_TMP/start.ppm"
+    read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/start.ppm" $((X + 200)) $((Y + 12)))
+    burgundy && break
+    sleep 0.2
+done
+burgundy || fail "have caption colour $r,$g,$b, want the skin's burgundy"
 
 # Drag the caption by (+60, +40).
 xdotool mousemove $((X + 300)) $((Y + 12)) mousedown 1
@@ -59,11 +65,14 @@ done
 [ -n "$dialog" ] || fail "the file dialog did not open"
 undecorated "$dialog" || fail "the file dialog has no skin frame"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-import -window root -depth 8 "$E2E_TMP/dialog.ppm"
-read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/dialog.ppm" $((X + 100)) $((Y + 12)))
+for _ in $(seq 1 25); do
+    import -window root -depth 8 "$E2E_TMP/dialog.ppm"
+    read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/dialog.ppm" $((X + 100)) $((Y + 12)))
+    [ "$r" -gt $((g + 40)) ] && break
+    sleep 0.2
+done
 [ "$r" -gt $((g + 40)) ] || fail "have dialog caption colour $r,$g,$b, want the skin's burgundy"
-xdotool key Escape
-sleep 0.3
+close_dialog "$dialog" || fail "Esc did not close the file dialog"
 
 # The engine's close button, at the right end of the caption.
 eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -56,7 +56,7 @@ no_temporary "$T"
 
 ROW="named pipe: written into it, read back"
 mkfifo fifo
-cat fifo >fifo.out &
+timeout 60 cat fifo >fifo.out &
 reader=$!
 render 0 -o fifo
 wait "$reader"

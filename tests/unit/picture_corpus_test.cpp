@@ -73,9 +73,13 @@ std::string sizeAt(const std::string& text, std::size_t pos)
 
 // The size a decoded picture must have: a GIF's picture is its logical
 // screen, which the manifest gives as "(header says WxH)" where it differs
-// from the first frame.
+// from the first frame; a JPEG with an EXIF orientation is upright, which
+// the notes give as "upright WxH".
 std::string wantedSize(const Row& row)
 {
+    const std::string upright = "upright ";
+    if (const auto at = row.notes.find(upright); at != std::string::npos && row.size.find("stored;") != std::string::npos)
+        return sizeAt(row.notes, at + upright.size());
     const std::string marker = "header says ";
     if (const auto at = row.size.find(marker); at != std::string::npos)
         return sizeAt(row.size, at + marker.size());
@@ -83,8 +87,18 @@ std::string wantedSize(const Row& row)
     return leading.empty() ? "?" : leading;
 }
 
+// Frames of an animation: "frames=N" for a GIF, "N ANMF frames" for a WebP.
 int manifestFrames(const Row& row)
 {
+    if (row.kindByMagic == "RIFF") {
+        const auto at = row.notes.find(" ANMF frames");
+        if (at == std::string::npos)
+            return -1;
+        auto from = at;
+        while (from > 0 && std::isdigit(static_cast<unsigned char>(row.notes[from - 1])))
+            --from;
+        return std::atoi(row.notes.c_str() + from);
+    }
     const std::string marker = "frames=";
     const auto at = row.notes.find(marker);
     if (at == std::string::npos)
@@ -135,7 +149,7 @@ TEST(PictureCorpus, EveryFileBehavesAsTheManifestSays)
             EXPECT_EQ(have, wantedSize(row)) << row.path << ": have " << have << ", want " << wantedSize(row);
             const std::string frameSize = std::to_string(p.frames[0].width) + "x" + std::to_string(p.frames[0].height);
             EXPECT_EQ(frameSize, have) << row.path << ": frame is " << frameSize << ", picture " << have;
-            if (p.kind == picture::Kind::Gif && manifestFrames(row) > 0) {
+            if ((p.kind == picture::Kind::Gif || p.kind == picture::Kind::Webp) && manifestFrames(row) > 0) {
                 EXPECT_EQ(static_cast<int>(p.frames.size()), manifestFrames(row))
                     << row.path << ": have " << p.frames.size() << " frames, want " << manifestFrames(row);
             }

@@ -114,38 +114,6 @@ TEST(PictureIcon, ThirtyTwoBitEntriesUseTheirAlphaUnlessItIsAllZero)
     EXPECT_EQ(pixel(r.picture->frames[0], 1, 0), 0xFF00FF00u);
 }
 
-TEST(PictureIcon, PngEntriesGoToTheSuppliedDecoder)
-{
-    IconEntry e;
-    e.colours = 0;
-    e.bitCount = 32;
-    e.image = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 'r', 'e', 's', 't'};
-    const Bytes file = iconFile({e});
-
-    EXPECT_EQ(picture::decode(file).error, Error::Unsupported); // no PNG decoder given
-
-    picture::Options o;
-    std::size_t handed = 0;
-    o.decodePng = [&](core::ByteView png) -> std::optional<picture::Frame> {
-        handed = png.size();
-        return picture::Frame{2, 1, {0xFF112233u, 0u}, 0};
-    };
-    auto r = picture::decode(file, o);
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(handed, e.image.size());
-    EXPECT_EQ(r.picture->kind, Kind::Icon);
-    EXPECT_EQ(r.picture->width, 2);
-    EXPECT_EQ(r.picture->height, 1);
-    EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{0xFF112233u, 0u}));
-
-    o.decodePng = [](core::ByteView) { return std::optional<picture::Frame>{}; };
-    EXPECT_EQ(picture::decode(file, o).error, Error::Corrupt);
-    o.decodePng = [](core::ByteView) { return std::optional<picture::Frame>(picture::Frame{4, 4, {1, 2, 3}, 0}); };
-    EXPECT_EQ(picture::decode(file, o).error, Error::Corrupt); // pixels don't match the size
-    o.decodePng = [](core::ByteView) { return std::optional<picture::Frame>(picture::Frame{100000, 1, {}, 0}); };
-    EXPECT_EQ(picture::decode(file, o).error, Error::TooLarge);
-}
-
 TEST(PictureIcon, RefusesWithANamedError)
 {
     const IconEntry good = entry(32, 16, 4, 0xFF0000);

@@ -1,4 +1,6 @@
+#include "cover/picture/decoders.h"
 #include "cover/picture/picture.h"
+#include "jpeg_test_util.h"
 #include "picture_test_util.h"
 
 #include <gtest/gtest.h>
@@ -13,50 +15,10 @@ extern "C" {
 
 using picture::Error;
 using namespace picture_test;
+using jpeg_test::JpegSpec;
+using jpeg_test::makeJpeg;
 
 namespace {
-
-struct JpegSpec {
-    int width = 16, height = 16;
-    int components = 3;
-    J_COLOR_SPACE space = JCS_RGB;
-    bool progressive = false;
-    std::function<int(int x, int y, int c)> sample = [](int, int, int) { return 128; };
-};
-
-Bytes makeJpeg(const JpegSpec& s)
-{
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = s.width;
-    c.image_height = s.height;
-    c.input_components = s.components;
-    c.in_color_space = s.space;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    if (s.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(s.width) * s.components);
-    while (c.next_scanline < c.image_height) {
-        const int y = static_cast<int>(c.next_scanline);
-        for (int x = 0; x < s.width; ++x)
-            for (int k = 0; k < s.components; ++k)
-                row[static_cast<std::size_t>(x) * s.components + k] = static_cast<JSAMPLE>(s.sample(x, y, k));
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
-}
 
 // Each channel within `tolerance` of the wanted colour (JPEG is lossy).
 ::testing::AssertionResult near(std::uint32_t have, std::uint32_t want, int tolerance = 6)
@@ -101,15 +63,47 @@ TEST(PictureJpeg, ColourGreyAndCmykComeOutAsRgb)
     ASSERT_TRUE(r.picture) << picture::toString(r.error);
     EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFF646464, 1));
 
-    // CMYK as the common tools store it (inverted, with an Adobe marker):
-    // no cyan ink, full magenta and yellow, no black is red.
-    JpegSpec cmyk;
-    cmyk.components = 4;
-    cmyk.space = JCS_CMYK;
-    cmyk.sample = [](int, int, int c) { return std::vector<int>{255, 0, 0, 255}[c]; };
-    r = picture::decode(makeJpeg(cmyk));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFFFF0000));
+    // CMYK as the common tools store it, inverted (no cyan ink, full
+    // magenta and yellow, no black is red), with or without an Adobe marker.
+    for (const bool adobe : {true, false}) {
+        JpegSpec cmyk;
+        cmyk.components = 4;
+        cmyk.space = JCS_CMYK;
+        cmyk.adobeMarker = adobe;
+        cmyk.sample = [](int x, int, int c) { return (x < 8 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 255, 255, 128})[c]; };
+        r = picture::decode(makeJpeg(cmyk));
+        ASSERT_TRUE(r.picture) << picture::toString(r.error);
+        EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFFFF0000)) << (adobe ? "Adobe" : "no Adobe marker");
+        // Full cyan, half black: a dark cyan.
+        EXPECT_TRUE(near(pixel(r.picture->frames[0], 12, 3), 0xFF008080)) << (adobe ? "Adobe" : "no Adobe marker");
+    }
+}
+
+// The whole file goes to libjpeg at once; that changes no pixel against
+// the 4096-byte blocks it used to get, whole or cut short.
+TEST(PictureJpeg, TheWholeBufferGivesThePixelsOfBlocks)
+{
+    for (const bool progressive : {false, true}) {
+        JpegSpec s;
+        s.width = 300;
+        s.height = 200;
+        s.progressive = progressive;
+        s.sample = [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50 + (x * y) % 17) % 256; };
+        const Bytes full = makeJpeg(s);
+        ASSERT_GT(full.size(), 3 * 4096u);
+        for (const std::size_t size : {full.size(), full.size() / 2}) {
+            const core::ByteView bytes(full.data(), size);
+            for (const bool fit : {false, true}) {
+                picture::Options o;
+                o.fitWidth = o.fitHeight = fit ? 50 : 0;
+                const auto whole = picture::decode(bytes, o);
+                const auto blocks = picture::detail::decodeJpegInBlocks(bytes, o, 4096);
+                ASSERT_TRUE(whole.picture && blocks.picture);
+                EXPECT_EQ(whole.picture->frames[0].pixels, blocks.picture->frames[0].pixels)
+                    << (progressive ? "progressive, " : "baseline, ") << size << " bytes" << (fit ? ", fitted" : "");
+            }
+        }
+    }
 }
 
 TEST(PictureJpeg, AFileCutShortShowsWhatWasReconstructed)

@@ -6,7 +6,7 @@
 using picture::Kind;
 using picture_test::Bytes;
 
-TEST(PictureRecognise, FirstSixBytesDecideInTableOrder)
+TEST(PictureRecognise, FirstBytesDecideInTableOrder)
 {
     struct Case {
         const char* name;
@@ -35,8 +35,14 @@ TEST(PictureRecognise, FirstSixBytesDecideInTableOrder)
         {"PCX uncoded", {0x0A, 5, 0, 8, 0, 0}, Kind::None},
         {"five bytes of BMP", {'B', 'M', 0, 0, 0}, Kind::None},
         {"empty", {}, Kind::None},
-        {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Kind::None},
-        {"RIFF", {'R', 'I', 'F', 'F', 0, 0}, Kind::None},
+        {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Kind::Png},
+        {"PNG, line ending mangled", {0x89, 'P', 'N', 'G', 0x0A, 0x0A, 0x1A, 0x0A}, Kind::None},
+        {"PNG signature cut", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, Kind::None},
+        {"WebP", {'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B', 'P'}, Kind::Webp},
+        {"RIFF WAVE", {'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'A', 'V', 'E'}, Kind::None},
+        {"RIFF cut", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B'}, Kind::None},
+        // The older kinds come first: a BMP header followed by anything.
+        {"BM then PNG", {'B', 'M', 0x89, 'P', 'N', 'G', 0x0D, 0x0A}, Kind::Bmp},
     };
     for (const auto& c : cases)
         EXPECT_EQ(picture::recognise(c.bytes), c.want)
@@ -46,15 +52,17 @@ TEST(PictureRecognise, FirstSixBytesDecideInTableOrder)
 
 TEST(PictureRecognise, TheNameOfAFilePlaysNoPart)
 {
-    // An icon filed under bmp/ by its source, and a JPEG and a PNG as they are.
+    // An icon filed under bmp/ by its source, a JPEG and a PNG as they are, and
+    // a JPEG named .webp.
     EXPECT_EQ(picture::recognise(picture_test::corpusFile("bmp/serenity/oss-fuzz-testcase-62541.bmp")), Kind::Icon);
     EXPECT_EQ(picture::recognise(picture_test::corpusFile("jpeg/wuffs/peacock.default.jpeg")), Kind::Jpeg);
-    EXPECT_EQ(picture::recognise(picture_test::corpusFile("other/pillow/hopper.png")), Kind::None);
+    EXPECT_EQ(picture::recognise(picture_test::corpusFile("other/pillow/hopper.png")), Kind::Png);
+    EXPECT_EQ(picture::recognise(picture_test::corpusFile("webp/webp-pixbuf-loader/test_jpeg_as_webp.webp")), Kind::Jpeg);
 }
 
 TEST(PictureRecognise, UnrecognisedBytesAreANamedError)
 {
-    for (const Bytes& b : {Bytes{'B', 'M', 0, 0, 0}, Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Bytes{}}) {
+    for (const Bytes& b : {Bytes{'B', 'M', 0, 0, 0}, Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'A', 'V', 'I', ' '}, Bytes{}}) {
         const auto r = picture::decode(b);
         EXPECT_FALSE(r.picture);
         EXPECT_EQ(r.error, picture::Error::Unrecognised);

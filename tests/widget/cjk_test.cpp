@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -189,7 +189,7 @@ void caretToEnd(QWidget* editor)
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->end(false);
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+    else if (auto* text = qobject_cast<QTextEdit*>(editor))
         text->moveCursor(QTextCursor::End);
 }
 

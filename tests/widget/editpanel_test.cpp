@@ -15,12 +15,16 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -149,7 +153,7 @@ TEST_F(EditPanelTest, BoxesReadBackTheirStoredTextsRightAfterStart)
     // However the box wraps it on screen, the approval note has no break.
     EXPECT_EQ(text("编辑框1").size(), 49u);
     EXPECT_EQ(text("编辑框1").find_first_of("\r\n"), std::string::npos);
-    auto* editor1 = static_cast<QPlainTextEdit*>(box("编辑框1")->editor());
+    auto* editor1 = static_cast<QTextEdit*>(box("编辑框1")->editor());
     EXPECT_GT(editor1->document()->documentLayout()->documentSize().height(), 1) << "no lines laid out";
     EXPECT_GT(editor1->document()->firstBlock().layout()->lineCount(), 1) << "the long line should wrap";
 
@@ -264,7 +268,7 @@ TEST_F(EditPanelTest, TabBackIntoABoxKeepsItsCaretAndSelectionAndHidesItMeanwhil
 
 TEST_F(EditPanelTest, AMultiLineBoxHidesItsSelectionWithoutTheFocus)
 {
-    auto* editor = static_cast<QPlainTextEdit*>(box("编辑框5")->editor());
+    auto* editor = static_cast<QTextEdit*>(box("编辑框5")->editor());
     const QColor highlight = editor->palette().color(QPalette::Active, QPalette::Highlight);
     auto highlighted = [&] {
         const QImage img = grab(box("编辑框5"));
@@ -439,7 +443,7 @@ TEST_F(EditPanelTest, ASingleLineBoxCentresItsLineWithStripsThatIgnoreTheMouse)
 
 TEST_F(EditPanelTest, AMultiLineBoxScrollsToTheCaretWithoutScrollBars)
 {
-    auto* editor = static_cast<QPlainTextEdit*>(box("编辑框5")->editor());
+    auto* editor = static_cast<QTextEdit*>(box("编辑框5")->editor());
     EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     focusBox("编辑框5");
@@ -547,4 +551,72 @@ TEST(ButtonMade, WithoutARecordAndWithACaptionTooWide)
         if (inkRow[y] && !inkRow[y - 1])
             ++bands;
     EXPECT_GE(bands, 2) << "the caption did not wrap";
+}
+
+// A single-line box draws its line from a picture made after each change and
+// blinks its own caret over it (so that an idle box with a very long text
+// costs nothing): an edit shows at once, undoing it gives the same pixels
+// back, and the blink changes one thin column and nothing else.
+TEST_F(EditPanelTest, ASingleLineBoxShowsEachEditAndBlinksOnlyItsCaret)
+{
+    auto* editor = static_cast<QLineEdit*>(box("编辑框6")->editor());
+    focusBox("编辑框6");
+    key(Qt::Key_End);
+    const QImage before = grab(editor);
+    type("x");
+    const QImage typed = grab(editor);
+    EXPECT_NE(typed, before) << "the typed character shows";
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(grab(editor), before) << "the same text and caret draw the same";
+
+    // Waits, the event loop running, until the box looks different from
+    // `from` (or 3 s have passed): the blink is the only thing that changes.
+    const auto nextLook = [&](const QImage& from) {
+        QElapsedTimer waited;
+        waited.start();
+        QImage now = grab(editor);
+        while (now == from && waited.elapsed() < 3000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            now = grab(editor);
+        }
+        return now;
+    };
+    if (QGuiApplication::styleHints()->cursorFlashTime() < 2)
+        GTEST_SKIP() << "the platform does not blink carets";
+    const QImage blinked = nextLook(before);
+    ASSERT_NE(blinked, before) << "the caret blinks";
+    int left = blinked.width(), right = -1;
+    for (int y = 0; y < blinked.height(); ++y)
+        for (int x = 0; x < blinked.width(); ++x)
+            if (blinked.pixel(x, y) != before.pixel(x, y))
+                left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LE(right - left + 1, 2) << "only the caret's column changes";
+    EXPECT_EQ(nextLook(blinked), before) << "and comes back";
+}
+
+// 编辑框5 was laid out for lines one typographic line box high (as the
+// labels space them): its five preset lines all fit, none cut off below.
+TEST_F(EditPanelTest, EveryLineOfTheMultiLineBoxsPresetTextIsVisible)
+{
+    cover::EditBoxWidget* five = box("编辑框5");
+    auto* editor = static_cast<QTextEdit*>(five->editor());
+    ASSERT_EQ(text("编辑框5"), contentOf(kBox5));
+    QTextDocument* doc = editor->document();
+    const QRect view = editor->viewport()->rect();
+    ASSERT_TRUE(five->contentsRect().contains(editor->viewport()->geometry().translated(five->contentsRect().topLeft())))
+        << "the editor lies inside the box";
+    const int scrolled = editor->verticalScrollBar()->value();
+    EXPECT_EQ(scrolled, 0) << "the box shows its text from the top";
+    int lines = 0;
+    double previousTop = -1;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF rect = doc->documentLayout()->blockBoundingRect(b).translated(0, -scrolled);
+        lines += b.layout()->lineCount();
+        EXPECT_GE(rect.top(), view.top()) << "line " << lines;
+        EXPECT_LE(rect.bottom(), view.bottom() + 1) << "line " << lines << " is cut off";
+        if (previousTop >= 0 && b.layout()->lineCount() == 1)
+            EXPECT_NEAR(rect.top() - previousTop, five->lineHeight(), 0.01) << "lines a line box apart";
+        previousTop = rect.top();
+    }
+    EXPECT_EQ(lines, 5);
 }

@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -210,7 +210,7 @@ TEST_F(CopyCover, PlainCtrlCStaysWithTheEditBox)
         settle();
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->selectAll();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+        else if (auto* text = qobject_cast<QTextEdit*>(editor))
             text->selectAll();
         QApplication::clipboard()->clear();
         press(Qt::Key_C, Qt::ControlModifier);

@@ -1,6 +1,6 @@
 // The picture box: settings, painting in the three display modes, frames,
-// the pictures of the cover, bytes that do not decode, icons and GIF
-// animation. Pictures are made here (Qt's writers, or byte by byte where
+// the pictures of the cover, bytes that do not decode, icons, PNG, and GIF
+// and WebP animation. Pictures are made here (Qt's writers, or byte by byte where
 // Qt has no writer) so each test controls exactly what it shows.
 #include "support.h"
 
@@ -485,7 +485,12 @@ TEST(PicBoxPaint, UndecodableBytesLeaveOnlyTheBackground)
         core::Bytes bytes;
     } cases[] = {
         {"five bytes", core::Bytes{'B', 'M', 'x', 'y', 'z'}},
-        {"PNG", encode(solid(40, 30, Qt::red), "PNG")},
+        {"a RIFF that is no WebP", core::Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"PNG cut inside its header", [] {
+             core::Bytes p = encode(solid(40, 30, Qt::red), "PNG");
+             p.resize(24);
+             return p;
+         }()},
         {"RLE BMP", rleBmp()},
         {"JPEG cut after its header", [] {
              core::Bytes j = encode(solid(40, 30, Qt::red), "JPG");
@@ -567,6 +572,21 @@ TEST(PicBoxPaint, IconWithPngEntry)
     b.box->set(kPicture, icon);
     EXPECT_EQ(b.box->pictureKind(), picture::Kind::None);
     EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect());
+}
+
+// A PNG's transparent parts show the box's background, as an icon's do.
+TEST(PicBoxPaint, PngWithAlphaOverTheBackground)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(16, 0, 16, 32, QColor(255, 0, 0));
+    Box b = makeBox({32, 32}, withBackground(kBlueRef, 0));
+    ASSERT_TRUE(b.box);
+    b.box->set(kPicture, encode(image, "PNG"));
+    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Png);
+    const QImage shown = grab(b.box);
+    EXPECT_EQ(extentOtherThan(shown, kBlue), QRect(16, 0, 16, 32));
+    EXPECT_PIXEL(shown, 20, 10, QColor(255, 0, 0));
 }
 
 // ---- settings -------------------------------------------------------------------
@@ -744,6 +764,28 @@ TEST(PicBoxAnimation, PlayAnimationOffShowsTheFirstFrame)
     b.box->set(kPlay, std::int32_t{1});
     settle();
     EXPECT_TRUE(waitFor([&] { return paletteIndexShown(b.box) == 1; }));
+}
+
+// An animated WebP plays on the same timer as a GIF; play animation off
+// shows its first frame only.
+TEST(PicBoxAnimation, AnimatedWebpPlaysLikeAGif)
+{
+    QFile file(QStringLiteral(COVER_CORPUS_DIR "/webp/image-webp/random_lossy.webp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    Box b = makeBox({99, 87});
+    ASSERT_TRUE(b.box);
+    b.box->set(kPicture, core::Bytes(data.begin(), data.end()));
+    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Webp);
+    settle();
+    EXPECT_TRUE(b.box->animating());
+    EXPECT_TRUE(waitFor([&] { return b.box->frameShown() == 2; }));
+
+    b.box->set(kPlay, std::int32_t{0});
+    EXPECT_FALSE(b.box->animating());
+    EXPECT_EQ(b.box->frameShown(), 0);
+    settle();
+    EXPECT_FALSE(b.box->animating());
 }
 
 // A box destroyed while its animation runs takes the animation with it.

@@ -1,0 +1,165 @@
+// WebP through libwebp: lossy (VP8), lossless (VP8L), with or without alpha,
+// plain or in the extended (VP8X) container; animations through libwebpdemux.
+//
+// A still picture is decoded straight into the frame, as 0xAARRGGBB words
+// (no pass of ours over the pixels); a file that ends early goes through the
+// incremental decoder, which shows the rows it had. Fitted to
+// a smaller size, it is scaled by libwebp as it decodes, an area average
+// like ours (colour weighted by alpha), so the picture is never held at its
+// own size; fitted to a larger size, it is scaled afterwards like the other
+// kinds.
+//
+// An animation is composited by libwebpdemux onto its canvas, frame by
+// frame, blending and disposal applied, and each canvas is kept as a frame
+// that stays for its duration, like a GIF's: a stored 0 stays 50 ms, and the
+// GIF limits on frames, frame memory and canvas size hold.
+#include "cover/picture/decoders.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace picture::detail {
+namespace {
+
+// 0xAARRGGBB words, not premultiplied.
+constexpr WEBP_CSP_MODE kMode = std::endian::native == std::endian::little ? MODE_BGRA : MODE_ARGB;
+
+Error fromStatus(VP8StatusCode status)
+{
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY: return Error::TooLarge;
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return Error::Unsupported;
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+    case VP8_STATUS_SUSPENDED: return Error::Truncated;
+    case VP8_STATUS_INVALID_PARAM: return Error::BadHeader;
+    default: return Error::Corrupt;
+    }
+}
+
+Result still(core::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+{
+    const bool shrink = options.fitWidth > 0 && options.fitHeight > 0 && options.fitWidth <= features.width
+        && options.fitHeight <= features.height;
+    Frame frame;
+    frame.width = shrink ? options.fitWidth : features.width;
+    frame.height = shrink ? options.fitHeight : features.height;
+    frame.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return failure(Error::Corrupt);
+    config.output.colorspace = kMode;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(frame.pixels.data());
+    config.output.u.RGBA.stride = frame.width * 4;
+    config.output.u.RGBA.size = frame.pixels.size() * 4;
+    if (shrink) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = frame.width;
+        config.options.scaled_height = frame.height;
+    }
+    VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) {
+        // Cut short: the incremental decoder keeps the rows it could make
+        // (the rest stays transparent); the plain one, a little faster on a
+        // whole file, keeps none.
+        std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+        WebPIDecoder* idec = WebPIDecode(nullptr, 0, &config);
+        if (!idec)
+            return failure(Error::TooLarge);
+        const std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> owner(idec, WebPIDelete);
+        status = WebPIUpdate(idec, bytes.data(), bytes.size());
+        int rows = 0;
+        if (status == VP8_STATUS_SUSPENDED && WebPIDecGetRGB(idec, &rows, nullptr, nullptr, nullptr) && rows > 0)
+            status = VP8_STATUS_OK;
+    }
+    if (status != VP8_STATUS_OK)
+        return failure(fromStatus(status));
+
+    Picture picture;
+    picture.kind = Kind::Webp;
+    picture.width = features.width;
+    picture.height = features.height;
+    picture.frames.push_back(std::move(frame));
+    return Result{std::move(picture), Error::None};
+}
+
+Result animation(core::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+{
+    const std::uint64_t canvasPixels
+        = static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    // A frame may be a single pixel on a vast canvas: as for a GIF's screen.
+    if (canvasPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()))
+        return failure(Error::TooLarge);
+    const std::uint64_t frameBytes = canvasPixels * 4;
+    if (frameBytes > options.limits.maxFrameBytes || options.limits.maxFrames < 1)
+        return failure(Error::TooLarge);
+
+    WebPAnimDecoderOptions decoderOptions;
+    if (!WebPAnimDecoderOptionsInit(&decoderOptions))
+        return failure(Error::Corrupt);
+    decoderOptions.color_mode = kMode;
+    decoderOptions.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &decoderOptions);
+    if (!decoder)
+        return failure(Error::Corrupt);
+    const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> owner(decoder, WebPAnimDecoderDelete);
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder, &info) || static_cast<int>(info.canvas_width) != features.width
+        || static_cast<int>(info.canvas_height) != features.height)
+        return failure(Error::Corrupt);
+
+    Picture picture;
+    picture.kind = Kind::Webp;
+    picture.width = features.width;
+    picture.height = features.height;
+    std::uint64_t kept = 0;
+    int previous = 0;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        if (static_cast<int>(picture.frames.size()) >= options.limits.maxFrames
+            || kept + frameBytes > options.limits.maxFrameBytes)
+            break; // the animation ends earlier
+        std::uint8_t* canvas = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &canvas, &timestamp))
+            break; // a bad frame ends the animation; the frames before it stay
+        Frame frame;
+        frame.width = features.width;
+        frame.height = features.height;
+        frame.pixels.resize(static_cast<std::size_t>(canvasPixels));
+        std::memcpy(frame.pixels.data(), canvas, static_cast<std::size_t>(frameBytes));
+        // Timestamps are when each frame ends.
+        const int duration = timestamp - previous;
+        previous = timestamp;
+        frame.delayMs = duration <= 0 ? 50 : duration;
+        picture.frames.push_back(std::move(frame));
+        kept += frameBytes;
+        if (!options.allFrames)
+            break;
+    }
+    if (picture.frames.empty())
+        return failure(Error::Corrupt);
+    return Result{std::move(picture), Error::None};
+}
+
+} // namespace
+
+Result decodeWebp(core::ByteView bytes, const Options& options)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
+        return failure(bytes.size() < 12 ? Error::Truncated : Error::BadHeader);
+    WebPBitstreamFeatures features;
+    if (const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features); status != VP8_STATUS_OK)
+        return failure(fromStatus(status));
+    if (const Error e = checkSize(features.width, features.height, options.limits); e != Error::None)
+        return failure(e);
+    return features.has_animation ? animation(bytes, features, options) : still(bytes, features, options);
+}
+
+} // namespace picture::detail

@@ -1,0 +1,7 @@
+// The decoder for PNG files, through libspng, whatever the first bytes say.
+#include "picture_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return picture_fuzz::run(data, size, picture::detail::decodePng);
+}

@@ -1,0 +1,8 @@
+// The decoder for WebP files (still and animated), through libwebp, whatever
+// the first bytes say.
+#include "picture_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return picture_fuzz::run(data, size, picture::detail::decodeWebp);
+}
