@@ -36,7 +36,7 @@ namespace serve {
 namespace {
 
 // What a posted picture may be, for the messages that refuse one.
-constexpr const char* kKindsTaken = "JPEG, BMP, GIF, PCX, icon (.ico) or cursor (.cur)";
+constexpr const char* kKindsTaken = "JPEG, PNG, WebP, BMP, GIF, PCX, icon (.ico) or cursor (.cur)";
 constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
 
 struct Outcome {

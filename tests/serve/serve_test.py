@@ -70,6 +70,20 @@ def multipart(fields, files=()):
     return out, {"Content-Type": "multipart/form-data; boundary=" + boundary}
 
 
+def tiny_png(width=40, height=30):
+    """An RGB PNG with a gradient, written here (no image library needed)."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\0" + b"".join(bytes((x * 6 % 256, y * 8 % 256, 128)) for x in range(width))
+                    for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 def rendered(*args):
     with tempfile.TemporaryDirectory() as d:
         out = os.path.join(d, "cover." + ("jpg" if "jpg" in args else "png"))
@@ -113,6 +127,15 @@ class ServeTest(unittest.TestCase):
         status, headers, body = self.server.request("POST", "/cover", body_, headers_)
         self.assertEqual((status, headers["cache-control"]), (200, "no-store"))
         self.assertEqual(body, rendered("-i", PHOTO, *TEXTS), "posted picture")
+        png = tiny_png()
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "p.png")
+            with open(path, "wb") as f:
+                f.write(png)
+            want = rendered("-i", path, *TEXTS)
+        body_, headers_ = multipart(list(zip(KEYS, TEXTS)), [("picture", png)])
+        status, _, body = self.server.request("POST", "/cover", body_, headers_)
+        self.assertEqual((status, body), (200, want), "posted PNG")
 
     def test_missing_key_keeps_preset(self):
         # Only the subject given: the other five boxes keep their texts,
@@ -155,7 +178,7 @@ class ServeTest(unittest.TestCase):
             ("twice", "GET", "/cover.png?subject=a&subject=b", None, 400, "twice"),
             ("bad format", "GET", "/cover.png?format=gif", None, 400, "png or jpg"),
             ("bad format posted", "POST", "/cover", multipart([("format", "tiff")]), 400, "png or jpg"),
-            ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422, "JPEG, BMP, GIF"),
+            ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422, "JPEG, PNG, WebP"),
             ("empty picture", "POST", "/cover", multipart([], [("picture", b"")]), 422, "empty"),
             ("damaged picture", "POST", "/cover", multipart([], [("picture", b"BM" + bytes(60))]), 422, "JPEG"),
             ("too many pixels", "POST", "/cover", multipart([], [("picture", big_bmp)]), 413, "16 megapixels"),
