@@ -256,6 +256,27 @@ class QueueAndSignalTest(unittest.TestCase):
         finally:
             self.assertEqual(server.stop(), 0)
 
+    def test_workers_share_a_port_and_stop_together(self):
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+        s.close()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        proc = subprocess.Popen([SERVE, "--listen", f"127.0.0.1:{port}", "--workers", "2"],
+                                stderr=subprocess.PIPE, env=env)
+        pids = set()
+        for _ in range(2):
+            pids.add(re.search(r"pid (\d+)", proc.stderr.readline().decode()).group(1))
+        self.assertEqual(len(pids), 2)
+        for _ in range(4):
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            c.request("GET", "/healthz")
+            self.assertEqual(c.getresponse().status, 200)
+            c.close()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=30), 0)
+        proc.stderr.close()
+
     def test_sigterm_finishes_requests_in_hand(self):
         server = Server()
         with open(PHOTO, "rb") as f:
