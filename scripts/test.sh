@@ -45,10 +45,11 @@ cmake --build "$root/build-asan" -j "$jobs" --target covermaker skin_marker_engi
 DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan \
   LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/ubsan \
-  ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e_'
+  ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e_' || asan_status=$?
 if [ -n "$(ls -A "$asan_reports")" ]; then
   echo "--- the sanitizers reported:"
   cat "$asan_reports"/*
-  exit 1
+  asan_status=1
 fi
 rm -rf "$asan_reports"
+exit "${asan_status:-0}"
