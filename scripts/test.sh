@@ -52,4 +52,4 @@ if [ -n "$(ls -A "$asan_reports")" ]; then
   asan_status=1
 fi
 rm -rf "$asan_reports"
-exit "${asan_status:-0}"
+[ "${asan_status:-0}" -eq 0 ] || exit "$asan_status"
