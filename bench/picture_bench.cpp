@@ -643,20 +643,20 @@ void printTables(const std::vector<Row>& rows)
                 "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
                 "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
                 "  (c) whole processes, start-up and file reading included\n\n");
-    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %7s %7s | %8s %8s\n", "", "", "",
-                "", "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "(c)", "");
-    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %7s %7s | %8s %8s\n", "picture", "MiB",
-                "DCT", "N", "ours", "blocks", "(a)", "(b)Qt", "box", "blocks/a", "ours/a", "ours/b", "ours", "(a)",
-                "ours/a", "ours/b", "vips", "djpeg");
+    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "", "",
+                "", "", "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "", "(c)", "");
+    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "picture",
+                "MiB", "DCT", "N", "ours", "blocks", "(a)", "(b)Qt", "box", "blocks/a", "ours/a", "ours/b", "ours",
+                "(a)", "blocks/a", "ours/a", "ours/b", "vips", "djpeg");
     for (const Row& r : rows) {
         const Sample& s = *r.sample;
         const double ow = r.ours.wallMedian(), aw = r.floor.wallMedian(), bw = r.qt.wallMedian();
         const double oc = r.ours.cpuMedian(), ac = r.floor.cpuMedian(), bc = r.qt.cpuMedian();
-        const double kw = r.blocks.wallMedian();
-        std::printf("%-17s %5.1f %4s %3d | %8.2f %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %7.3f | %8.2f %8.2f %7.3f %7.3f | "
-                    "%8s %8s\n",
+        const double kw = r.blocks.wallMedian(), kc = r.blocks.cpuMedian();
+        std::printf("%-17s %5.1f %4s %3d | %8.2f %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %7.3f | %8.2f %8.2f %8.3f %7.3f "
+                    "%7.3f | %8s %8s\n",
                     s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, kw, aw,
-                    bw, r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, oc / ac, oc / bc,
+                    bw, r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, kc / ac, oc / ac, oc / bc,
                     fmt("%.1f", r.vips.wallMedian()).c_str(), fmt("%.1f", r.djpeg.wallMedian()).c_str());
     }
     std::printf("\nFirst load in a fresh process (medians of 3): extra peak memory above the file's bytes, MiB,\n"

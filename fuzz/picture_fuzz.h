@@ -66,12 +66,11 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
     require(!p.frames.empty());
     require(p.width > 0 && p.height > 0);
     require(static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) <= options.limits.maxPixels);
-    // JPEG, BMP and PCX fit as they decode; picture::decode fits any one frame.
-    const bool bmpOrPcx = p.kind == picture::Kind::Bmp || p.kind == picture::Kind::Pcx256
-        || p.kind == picture::Kind::PcxMono;
     const bool fitted = options.fitWidth > 0 && p.frames.size() == 1
-        && (wholeDecode || p.kind == picture::Kind::Jpeg || bmpOrPcx);
-    // A PNG (also an icon's PNG entry) fits as it decodes unless interlaced.
+        && (wholeDecode || p.kind == picture::Kind::Jpeg || p.kind == picture::Kind::Bmp
+            || p.kind == picture::Kind::Pcx256 || p.kind == picture::Kind::PcxMono);
+    // A PNG (also an icon's PNG entry) fits as it decodes unless interlaced;
+    // a WebP when it shrinks.
     const bool mayFit = options.fitWidth > 0 && p.frames.size() == 1;
     for (const picture::Frame& f : p.frames) {
         require(frameIsWhole(f));
@@ -90,8 +89,12 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
     for (const picture::Frame& f : p.frames)
         require(f.delayMs >= 0);
 
-    // A BMP or PCX fitted row by row is the whole picture scaled.
-    if (fitted && bmpOrPcx) {
+    // A BMP, PCX or PNG fitted row by row is the whole picture scaled, to
+    // the bit (a WebP shrunk by libwebp rounds its own way).
+    const bool exactFit = p.kind == picture::Kind::Bmp || p.kind == picture::Kind::Pcx256
+        || p.kind == picture::Kind::PcxMono || p.kind == picture::Kind::Png;
+    const picture::Frame& only = p.frames.front();
+    if (mayFit && exactFit && only.width == options.fitWidth && only.height == options.fitHeight) {
         picture::Options whole = options;
         whole.fitWidth = whole.fitHeight = 0;
         const picture::Result full = decoder(bytes, whole);

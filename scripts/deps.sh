@@ -37,6 +37,8 @@ test_packages=(
   lintian
   locales
 )
+# qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
+# compares against.
 bench_packages=(libjpeg-turbo-progs libvips-tools hyperfine time qt6-image-formats-plugins)
 # Locales beside C and C.UTF-8 that the tests use: zh_CN.UTF-8 (the user the
 # program is made for) and ja_JP.UTF-8 (a locale whose fonts prefer other

@@ -97,8 +97,7 @@ Result decode(core::ByteView bytes, const Options& options)
             && detail::checkSize(options.fitWidth, options.fitHeight, options.limits) != Error::None)
             return detail::failure(Error::TooLarge);
         Result result = decodeKind(bytes, options);
-        // The JPEG and PNG decoders fit as they go; the others' one frame is
-        // fitted here.
+        // Most decoders fit as they go; any other one frame is fitted here.
         if (result.picture && options.fitWidth > 0 && options.fitHeight > 0 && result.picture->frames.size() == 1) {
             Frame& frame = result.picture->frames.front();
             if (frame.width != options.fitWidth || frame.height != options.fitHeight)

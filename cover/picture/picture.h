@@ -107,9 +107,10 @@ struct Options {
     int minWidth = 0;
     int minHeight = 0;
     // Both above 0: a picture of one frame comes out area-averaged (as
-    // scaleArea) to exactly this size, for a destination that size. A JPEG
-    // and a PNG that is not interlaced are scaled row by row as they are
-    // decoded, without a frame of their own size. Pictures of several frames
+    // scaleArea) to exactly this size, for a destination that size. A JPEG,
+    // a BMP, a PCX and a PNG that is not interlaced are scaled row by row as
+    // they are decoded, and a still WebP made smaller by libwebp as it
+    // decodes, without a frame of their own size. Pictures of several frames
     // (animations) keep their size.
     int fitWidth = 0;
     int fitHeight = 0;

@@ -6,11 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 PIX="python3 $(dirname "$0")/pixels.py"
 
-# PNG and WebP decoding and EXIF orientation are being added to the picture
-# library on another branch. Until they are in, a BMP and a plain JPEG stand
-# in for the PNG and the photo, and the orientation is not checked.
-NEW_KINDS=0
-
 # 100x80, green on the left half, amber on the right.
 convert -size 100x80 xc:'rgb(200,160,20)' -fill 'rgb(40,170,60)' -draw 'rectangle 0,0 49,79' \
     "$E2E_TMP/halves.png"
@@ -27,15 +22,6 @@ tiff = b"MM\x00\x2a" + struct.pack(">I", 8) + struct.pack(">H", 1) \
 app1 = b"Exif\x00\x00" + tiff
 open(sys.argv[2], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
 EOF
-if [ "$NEW_KINDS" = 1 ]; then
-    first="$E2E_TMP/halves.png"
-    photo="$E2E_TMP/photo.jpg"
-else
-    echo "NOTE: PNG and EXIF decoding not in yet: a BMP and a plain JPEG stand in"
-    convert "$E2E_TMP/halves.png" BMP3:"$E2E_TMP/halves.bmp"
-    first="$E2E_TMP/halves.bmp"
-    photo="$E2E_TMP/plain.jpg"
-fi
 
 start_x 1280x1024
 start_app
@@ -123,7 +109,7 @@ matches() {
     echo "$1: largest difference $largest, mean $mean (the cover found $dx,$dy from where expected)"
 }
 
-load "$first"
+load "$E2E_TMP/halves.png"
 shot first
 near first 100 228 40 170 60
 near first 450 228 200 160 20
@@ -131,18 +117,13 @@ save "$E2E_TMP/cover.png"
 head -c 8 "$E2E_TMP/cover.png" | od -An -c | grep -q 'P   N   G' || fail "cover.png is not a PNG"
 matches "$E2E_TMP/cover.png" first 0 0
 
-load "$photo"
+load "$E2E_TMP/photo.jpg"
 shot photo
-if [ "$NEW_KINDS" = 1 ]; then
-    # Upright: blue above, red below, across the whole width.
-    near photo 60 60 30 60 200
-    near photo 490 60 30 60 200
-    near photo 60 400 220 30 30
-    near photo 490 400 220 30 30
-else
-    near photo 100 228 30 60 200
-    near photo 450 228 220 30 30
-fi
+# Upright: blue above, red below, across the whole width.
+near photo 60 60 30 60 200
+near photo 490 60 30 60 200
+near photo 60 400 220 30 30
+near photo 490 400 220 30 30
 save "$E2E_TMP/cover.jpg"
 [ "$(head -c 3 "$E2E_TMP/cover.jpg" | od -An -tx1 | tr -d ' ')" = ffd8ff ] || fail "cover.jpg is not a JPEG"
 # Quality 92: near everywhere, very near on the whole.

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace testsupport;
 
 namespace {
@@ -134,6 +137,46 @@ Difference difference(const QImage& a, const QImage& b)
     return d;
 }
 
+// The luminance quantisation table of a JPEG file, in natural order;
+// empty when there is none.
+std::vector<int> luminanceTable(const QByteArray& jpeg)
+{
+    static constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    const auto* b = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    for (qsizetype i = 2; i + 4 <= jpeg.size() && b[i] == 0xFF;) {
+        const int marker = b[i + 1];
+        const qsizetype length = (b[i + 2] << 8) | b[i + 3];
+        if (marker == 0xDB && i + 4 + 65 <= jpeg.size() && b[i + 4] == 0x00) { // 8-bit, table 0
+            std::vector<int> table(64);
+            for (int k = 0; k < 64; ++k)
+                table[static_cast<std::size_t>(kZigzag[k])] = b[i + 5 + k];
+            return table;
+        }
+        if (marker == 0xDA)
+            break;
+        i += 2 + length;
+    }
+    return {};
+}
+
+// The table a JPEG writer makes at `quality` from the example luminance
+// table of the JPEG standard (the usual scaling of the IJG library).
+std::vector<int> luminanceTableAt(int quality)
+{
+    static constexpr int kExample[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                         14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                         18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                         49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    std::vector<int> table;
+    for (int v : kExample)
+        table.push_back(std::clamp((v * scale + 50) / 100, 1, 255));
+    return table;
+}
+
 } // namespace
 
 TEST_F(CoverFile, TheSaveDialogProposesSubjectAndVolumeWhereTheLastSaveWent)
@@ -199,7 +242,8 @@ TEST_F(CoverFile, CtrlSWritesTheCoverTheClipboardCopyGives)
         if (std::string_view(r.format) == "png") {
             EXPECT_EQ(saved, copied) << "pixel for pixel";
         } else {
-            // Quality 92: every pixel near, on the whole very near.
+            EXPECT_EQ(luminanceTable(bytes), luminanceTableAt(92)) << "not written at quality 92";
+            // Every pixel near, on the whole very near.
             const Difference d = difference(saved, copied);
             EXPECT_LT(d.largest, 96);
             EXPECT_LT(d.mean, 2.0);

@@ -68,10 +68,6 @@ const QColor kBlue(30, 60, 200);
 const QColor kGreen(20, 200, 20);
 const QColor kAmber(200, 160, 20);
 
-// PNG and WebP decoding is being added to the picture library on another
-// branch; until it is in, the rows that need it are left out, said so.
-constexpr bool kPngAndWebpDecoded = true;
-
 // 40x30 of kAmber, lossless, as libwebp's encoder writes it.
 const unsigned char kAmberWebp[] = {
     0x52, 0x49, 0x46, 0x46, 0x1E, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50, 0x38, 0x4C,
@@ -318,7 +314,6 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         std::function<core::Bytes()> wantBytes; // empty function: as started
         Look look;
         bool needsUnprivileged = false;
-        bool needsPngAndWebp = false;
     };
     auto red = [&] { return toBytes(jpeg); };
     const char* unknown = "不是本程序认得的图片格式";
@@ -326,9 +321,9 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         {"a JPEG file", {{"photo.jpg"}}, "photo.jpg", red, Look::Red},
         {"a JPEG file with an upper-case extension", {{"upper.JPG"}}, "upper.JPG", red, Look::Red},
         {"a BMP named .jpg", {{"bitmap.jpg"}}, "bitmap.jpg", [&] { return toBytes(bmp); }, Look::Blue},
-        {"a PNG", {{"picture.png"}}, "picture.png", [&] { return toBytes(png); }, Look::Green, false, true},
-        {"a PNG named .jpg", {{"png.jpg"}}, "png.jpg", [&] { return toBytes(png); }, Look::Green, false, true},
-        {"a WebP", {{"picture.webp"}}, "picture.webp", [&] { return toBytes(webp); }, Look::Amber, false, true},
+        {"a PNG", {{"picture.png"}}, "picture.png", [&] { return toBytes(png); }, Look::Green},
+        {"a PNG named .jpg", {{"png.jpg"}}, "png.jpg", [&] { return toBytes(png); }, Look::Green},
+        {"a WebP", {{"picture.webp"}}, "picture.webp", [&] { return toBytes(webp); }, Look::Amber},
         {"a corrupt file keeps the picture", {{"photo.jpg"}, {"corrupt.jpg", {}, ""}}, "photo.jpg", red, Look::Red},
         {"an empty file keeps the picture", {{"photo.jpg"}, {"empty.jpg", {}, "文件是空的"}}, "photo.jpg", red,
          Look::Red},
@@ -378,10 +373,6 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
             // Permission bits don't stop the superuser; the reading itself is
             // checked with an unprivileged reader in the file tests.
             std::cout << "[ SKIPPED  ] row \"" << r.what << "\": running as root\n";
-            continue;
-        }
-        if (r.needsPngAndWebp && !kPngAndWebpDecoded) {
-            std::cout << "[ SKIPPED  ] row \"" << r.what << "\": no PNG and WebP decoding yet\n";
             continue;
         }
         stop();
@@ -581,9 +572,7 @@ TEST_F(IllustrationTest, PastedOrDroppedImageDataShowsInTheFrame)
     std::unique_ptr<QMimeData> encodedPng(rawData("image/png", png));
     ASSERT_TRUE(dragAndDrop(w("图片框2"), encodedPng.get()));
     EXPECT_TRUE(near(frameAt({100, 100}), kGreen));
-    if (kPngAndWebpDecoded) {
-        EXPECT_EQ(picture(), toBytes(png)) << "the bytes as they came";
-    }
+    EXPECT_EQ(picture(), toBytes(png)) << "the bytes as they came";
 
     // A clipboard without a picture: said so, and nothing changes.
     for (const Shown& m : messages.shown)
