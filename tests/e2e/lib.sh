@@ -12,6 +12,10 @@ xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
 xprop() { LC_ALL=C.UTF-8 command xprop "$@"; }
 PROGRAM="$BUILD_DIR/app/covermaker"
 E2E_TMP=$(mktemp -d)
+# The toolkit keeps its file dialogs' history in the user's settings: the
+# program under test gets a settings folder of its own, so a test run
+# neither changes the user's settings nor depends on them.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
 XVFB_PID=""
 APP_PID=""
 
