@@ -13,17 +13,6 @@ convert -size 100x80 xc:'rgb(220,30,30)' -fill 'rgb(30,60,200)' -draw 'rectangle
 
 start_main_window
 
-# near SHOT X Y R G B: the frame pixel at client X,Y of the frame is close
-# to the colour.
-FX=$((CX + 8 + 2))
-FY=$((CY + 16 + 352))
-near() {
-    local r g b
-    read -r r g b < <($PIX colour "$E2E_TMP/$1.ppm" $((FX + $2)) $((FY + $3)))
-    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
-        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
-}
 
 click_at 688 596 # 按钮1, 加载课本图片
 dialog=$(wait_dialog) || fail "no file dialog opened"
@@ -42,7 +31,7 @@ near loaded 282 60 220 30 30
 near loaded 450 228 220 30 30
 near loaded 546 452 220 30 30
 # The publisher line (透明标签8 at 414,416 in the frame) is drawn over it.
-dark=$($PIX darkest "$E2E_TMP/loaded.ppm" $((FX + 414)) $((FY + 416)) 128 24)
+dark=$($PIX darkest "$E2E_TMP/loaded.ppm" $((CX + 10 + 414)) $((CY + 368 + 416)) 128 24)
 [ "$dark" -lt 60 ] || fail "the publisher line is not drawn over the picture (darkest grey $dark)"
 
 # Change the file on disk, press again and cancel: the file is read again.

@@ -149,6 +149,16 @@ start_main_window() {
     [ -n "${CX:-}" ] || fail "the window's client area was not found"
 }
 
+# near SHOT X Y R G B: the pixel at X,Y of the illustration frame (图片框2,
+# at 2,352 in 图片框1 at client 8,16) is close to the colour.
+near() {
+    local r g b
+    read -r r g b < <(python3 "$E2E_DIR/pixels.py" colour "$E2E_TMP/$1.ppm" $((CX + 10 + $2)) $((CY + 368 + $3)))
+    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
+        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
+}
+
 # click_at X Y: a click at client coordinates of the main window.
 click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
 

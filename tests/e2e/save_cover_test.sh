@@ -51,17 +51,6 @@ save() {
     done
     fail "Ctrl+S wrote no $1"
 }
-# near SHOT X Y R G B: the frame pixel at X,Y (frame coordinates) is close
-# to the colour.
-FX=$((CX + 8 + 2))
-FY=$((CY + 16 + 352))
-near() {
-    local r g b
-    read -r r g b < <($PIX colour "$E2E_TMP/$1.ppm" $((FX + $2)) $((FY + $3)))
-    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
-        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
-}
 # matches FILE SHOT MAX_LARGEST MAX_MEAN: the saved cover against the
 # canvas (图片框1, client 8,16) on the screen, found within a few pixels of
 # there (the client area is found from an edit box's edge, which a skin
