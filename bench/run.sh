@@ -25,3 +25,7 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/bench" \
 
 # Whole-process start-up figures.
 "$SOURCE_DIR/bench/startup.sh" "$BUILD_DIR"
+
+# covermaker-serve under load and faults, on 127.0.0.1 only, bounded in time.
+ninja -C "$BUILD_DIR" serve >/dev/null
+python3 "$SOURCE_DIR/bench/serve_load.py" "$BUILD_DIR/serve/covermaker-serve"

@@ -33,6 +33,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-utils xauth imagemagick python3
+  chromium
   desktop-file-utils appstream
   lintian
   locales

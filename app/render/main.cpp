@@ -9,9 +9,7 @@
 #include "platform/gbk.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -90,22 +88,6 @@ const char* outputFormat(const std::string& output, bool& guessed)
         return "jpeg";
     guessed = ext != ".png";
     return "png";
-}
-
-// The cover's bytes in the chosen format.
-QByteArray encode(const QImage& cover, const char* format, QString& error)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (std::strcmp(format, "jpeg") == 0)
-        writer.setQuality(92);
-    if (!writer.write(cover)) {
-        error = writer.errorString();
-        return {};
-    }
-    return bytes;
 }
 
 // An argument as text: the command line carries UTF-8.
@@ -218,7 +200,7 @@ int main(int argc, char** argv)
         return failure(error.isEmpty() ? QStringLiteral("the cover could not be drawn") : error);
 
     QString encodeError;
-    const QByteArray bytes = encode(cover, format, encodeError);
+    const QByteArray bytes = render::encodeCover(cover, format, encodeError);
     if (bytes.isEmpty())
         return failure(output, encodeError.toStdString());
     const std::string writeError = render::writeOutput(output,

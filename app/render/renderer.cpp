@@ -13,7 +13,9 @@
 #include "skin/load_skin.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,7 +111,15 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
 QImage renderCover(const Request& request, QString& error)
 {
     core::Bytes picture;
-    if (!request.illustration.isEmpty()) {
+    const bool withPicture = request.illustrationBytes || !request.illustration.isEmpty();
+    const QString pictureName = request.illustrationBytes ? QStringLiteral("the picture") : request.illustration;
+    if (request.illustrationBytes) {
+        picture = *request.illustrationBytes;
+        if (picture.empty()) {
+            error = QStringLiteral("the picture is empty");
+            return {};
+        }
+    } else if (!request.illustration.isEmpty()) {
         // The window would show an empty frame for a file it can't read; on
         // the command line a wrong name is far likelier, so it is an error.
         picture = platform::readWholeFile(request.illustration);
@@ -141,7 +151,7 @@ QImage renderCover(const Request& request, QString& error)
         if (request.texts[i])
             form->set(kBoxes[i], kContent, platform::toGbk(boxText(*request.texts[i])));
     cover::compose(*form);
-    if (!request.illustration.isEmpty()) {
+    if (withPicture) {
         form->set(cover::entry::PicBox2, kPicture, std::move(picture));
         // The window would show an empty frame; here that is an error that
         // says why (the bytes are taken back from the box only then).
@@ -149,13 +159,28 @@ QImage renderCover(const Request& request, QString& error)
         if (box && box->pictureKind() == picture::Kind::None) {
             const auto held = form->get(cover::entry::PicBox2, kPicture);
             const auto* bytes = std::get_if<core::Bytes>(&held);
-            error = QStringLiteral("%1: %2").arg(request.illustration,
+            error = QStringLiteral("%1: %2").arg(pictureName,
                 QString::fromUtf8(whyNotShown(bytes ? *bytes : core::Bytes())));
             return {};
         }
     }
     QApplication::processEvents();
     return app::canvasImage(*form);
+}
+
+QByteArray encodeCover(const QImage& cover, const char* format, QString& error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (qstrcmp(format, "jpeg") == 0)
+        writer.setQuality(92);
+    if (!writer.write(cover)) {
+        error = writer.errorString();
+        return {};
+    }
+    return bytes;
 }
 
 } // namespace render

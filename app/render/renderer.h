@@ -3,6 +3,9 @@
 // written as a PNG file.
 #pragma once
 
+#include "app/core/bytes.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -22,6 +25,10 @@ struct Request {
     // A picture file for the illustration frame, read as illustration
     // loading reads the file the user confirms; empty keeps the built-in one.
     QString illustration;
+    // Or the picture's bytes themselves, already in memory (a server's
+    // upload): taken instead of `illustration` when set, and named "the
+    // picture" in an error.
+    std::optional<core::Bytes> illustrationBytes;
     QString output;
     // Attach the start skin as the program does, so that the strips where
     // the cover's picture boxes show their button-face background have the
@@ -45,5 +52,9 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts);
 // sets the texts, composes, sets the illustration, and returns the canvas.
 // `error` gets a message when the illustration file can't be read.
 QImage renderCover(const Request& request, QString& error);
+
+// The cover's bytes as a file holds them: "png", or "jpeg" at quality 92.
+// Empty with a message in `error` when the encoder fails.
+QByteArray encodeCover(const QImage& cover, const char* format, QString& error);
 
 } // namespace render

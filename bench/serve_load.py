@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Load and fault benchmark of covermaker-serve, on 127.0.0.1 only, bounded
+in requests and in time (every phase stops after its count or its seconds,
+whichever comes first).
+
+  serve_load.py SERVE_PROGRAM [--quick]
+
+Prints covers/s and latency percentiles at 1, 8 and 64 concurrent clients
+for cached texts (the same address again) and new texts (each request
+different), the same with a 12-megapixel JPEG posted, what slow and
+abandoned clients do to the others, and the server's RSS before and after
+10,000 requests. The photo is made by ImageMagick if present, else the
+posted-picture rows are left out.
+"""
+import http.client
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import uuid
+
+SERVE = sys.argv[1]
+QUICK = "--quick" in sys.argv
+PHASE_SECONDS = 8 if QUICK else 20
+
+
+def start_server(*args):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    proc = subprocess.Popen([SERVE, "--listen", "127.0.0.1:0", *args], stderr=subprocess.PIPE, env=env)
+    port = int(re.search(r"127\.0\.0\.1:(\d+)/", proc.stderr.readline().decode()).group(1))
+    threading.Thread(target=lambda: [None for _ in proc.stderr], daemon=True).start()
+    return proc, port
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def multipart(fields, files):
+    boundary = uuid.uuid4().hex
+    out = b""
+    for name, value in fields:
+        out += f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"\r\n\r\n{value}\r\n".encode()
+    for name, data in files:
+        out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"p.jpg\"\r\n"
+                f"Content-Type: image/jpeg\r\n\r\n").encode() + data + b"\r\n"
+    out += f"--{boundary}--\r\n".encode()
+    return out, {"Content-Type": "multipart/form-data; boundary=" + boundary}
+
+
+def run_load(port, clients, total, make_request, seconds=PHASE_SECONDS):
+    """`clients` threads, each on its own keep-alive connection, until
+    `total` requests are done or `seconds` pass."""
+    lock = threading.Lock()
+    latencies, statuses = [], {}
+    counter = [0]
+    deadline = time.monotonic() + seconds
+
+    def worker():
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        while True:
+            with lock:
+                if counter[0] >= total or time.monotonic() > deadline:
+                    break
+                n = counter[0]
+                counter[0] += 1
+            method, path, body, headers = make_request(n)
+            t0 = time.perf_counter()
+            try:
+                conn.request(method, path, body=body, headers=headers)
+                r = conn.getresponse()
+                r.read()
+                status = r.status
+                if r.getheader("Connection", "").lower() == "close":
+                    conn.close()
+                    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+            except (OSError, http.client.HTTPException):
+                status = "conn"
+                conn.close()
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+            dt = time.perf_counter() - t0
+            with lock:
+                latencies.append(dt)
+                statuses[status] = statuses.get(status, 0) + 1
+        conn.close()
+
+    t0 = time.perf_counter()
+    threads = [threading.Thread(target=worker) for _ in range(clients)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    wall = time.perf_counter() - t0
+    latencies.sort()
+
+    def pct(p):
+        return latencies[min(len(latencies) - 1, int(p / 100 * len(latencies)))] * 1000 if latencies else 0
+
+    return {"n": len(latencies), "rate": len(latencies) / wall, "p50": pct(50), "p99": pct(99),
+            "max": latencies[-1] * 1000 if latencies else 0, "statuses": statuses}
+
+
+def row(name, clients, r, cpu=None):
+    errors = {k: v for k, v in r["statuses"].items() if k not in (200,)}
+    per_core = f"{r['n'] / cpu:8.1f}" if cpu else "       -"
+    print(f"{name:<28}{clients:>4}{r['n']:>7}{r['rate']:>9.1f}{per_core}{r['p50']:>9.1f}{r['p99']:>9.1f}{r['max']:>9.1f}  {errors or 'none'}")
+
+
+def main():
+    print("covermaker-serve load benchmark (127.0.0.1; one server process; the machine is shared)")
+    print(f"{'case':<28}{'cli':>4}{'reqs':>7}{'cov/s':>9}{'/cpu-s':>8}{'p50 ms':>9}{'p99 ms':>9}{'max ms':>9}  errors")
+    # A small cache, filled by the new-texts rows, so that the RSS row
+    # measures drift rather than the cache filling up to its bound.
+    proc, port = start_server("--queue", "64", "--cache-mib", "8")
+    time.sleep(0.5)
+    unique = [0]
+
+    def cached(n):
+        return "GET", "/cover.png?subject=%E6%95%B0%E5%AD%A6", None, {}
+
+    def fresh(n):
+        unique[0] += 1
+        return "GET", f"/cover.png?subject=s{uuid.uuid4().hex[:12]}", None, {}
+
+    # Warm the cache and the process.
+    run_load(port, 1, 3, cached)
+    for clients in (1, 8, 64):
+        c0 = cpu_seconds(proc.pid)
+        r = run_load(port, clients, 3000 if not QUICK else 800, cached)
+        row("GET cached texts", clients, r, cpu_seconds(proc.pid) - c0)
+    for clients in (1, 8, 64):
+        c0 = cpu_seconds(proc.pid)
+        r = run_load(port, clients, 400 if not QUICK else 100, fresh)
+        row("GET new texts", clients, r, cpu_seconds(proc.pid) - c0)
+
+    photo = None
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "photo.jpg")
+        try:
+            subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", "-quality", "90", path],
+                           check=True, capture_output=True, timeout=120)
+            with open(path, "rb") as f:
+                photo = f.read()
+        except (OSError, subprocess.SubprocessError):
+            print("(no ImageMagick: the posted-photo rows are left out)")
+    if photo:
+        body, headers = multipart([("subject", "照片")], [("picture", photo)])
+        for clients in (1, 8, 64):
+            c0 = cpu_seconds(proc.pid)
+            r = run_load(port, clients, 60 if not QUICK else 16, lambda n: ("POST", "/cover", body, headers))
+            row(f"POST 12 MP JPEG ({len(photo) >> 20} MiB)", clients, r, cpu_seconds(proc.pid) - c0)
+
+    # Slow and abandoned clients: 32 connections that send half a request
+    # and stall, 32 that send a request and leave without reading; the
+    # others' latency meanwhile.
+    stalled = []
+    for _ in range(32):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(b"GET /cover.png HTTP/1.1\r\nHost: x\r\n")
+        stalled.append(s)
+    for i in range(32):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(f"GET /cover.png?subject=gone{i} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+        s.close()
+    r = run_load(port, 8, 2000, cached, seconds=PHASE_SECONDS)
+    row("cached, 32 stalled+32 gone", 8, r)
+    for s in stalled:
+        s.close()
+
+    # RSS over 10,000 requests: a mix of cached and new texts and refusals.
+    time.sleep(1)
+    before = rss_mib(proc.pid)
+
+    def mix(n):
+        if n % 10 == 0:
+            return fresh(n)
+        if n % 10 == 1:
+            return "GET", "/cover.png?format=bad", None, {}
+        return cached(n)
+
+    r = run_load(port, 8, 10000, mix, seconds=240)
+    time.sleep(1)
+    after = rss_mib(proc.pid)
+    row("RSS run (10% new, 10% 400)", 8, r)
+    print(f"RSS before {before:.1f} MiB, after {r['n']} requests {after:.1f} MiB: drift {after - before:+.1f} MiB")
+
+    proc.send_signal(signal.SIGTERM)
+    print("server exit status on SIGTERM:", proc.wait(timeout=60))
+
+
+if __name__ == "__main__":
+    main()

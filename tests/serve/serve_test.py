@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""covermaker-serve over real HTTP on 127.0.0.1 (a free port each run): the
+routes, the errors, entity tags, the same bytes as covermaker-render, a full
+queue and a clean SIGTERM.
+
+Environment: COVER_SERVE_PROGRAM, COVER_RENDER_PROGRAM, COVER_CORPUS_DIR.
+"""
+import http.client
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import uuid
+from urllib.parse import urlencode
+
+SERVE = os.environ["COVER_SERVE_PROGRAM"]
+RENDER = os.environ["COVER_RENDER_PROGRAM"]
+CORPUS = os.environ["COVER_CORPUS_DIR"]
+PHOTO = os.path.join(CORPUS, "jpeg", "libjpeg-turbo", "testorig.jpg")
+KEYS = ["approval", "subject", "volume", "course", "editors", "publisher"]
+TEXTS = ["教育部审定 2026", "数学", "三年级\n上册", "义务教育教科书", "张三\n李四", "封面工坊出版社"]
+
+
+class Server:
+    def __init__(self, *args):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        self.proc = subprocess.Popen([SERVE, "--listen", "127.0.0.1:0", *args], stderr=subprocess.PIPE, env=env)
+        self.log = []
+        line = self.proc.stderr.readline().decode()
+        m = re.search(r"127\.0\.0\.1:(\d+)/", line)
+        if not m:
+            raise RuntimeError("server did not start: " + line)
+        self.port = int(m.group(1))
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        for line in self.proc.stderr:
+            self.log.append(line.decode(errors="replace"))
+
+    def request(self, method, path, body=None, headers=None):
+        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        c.request(method, path, body=body, headers=headers or {})
+        r = c.getresponse()
+        data = r.read()
+        c.close()
+        return r.status, dict((k.lower(), v) for k, v in r.getheaders()), data
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+        return self.proc.wait(timeout=30)
+
+
+def multipart(fields, files=()):
+    boundary = uuid.uuid4().hex
+    out = b""
+    for name, value in fields:
+        out += f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"\r\n\r\n".encode()
+        out += (value if isinstance(value, bytes) else value.encode()) + b"\r\n"
+    for name, data in files:
+        out += f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"p\"\r\n".encode()
+        out += b"Content-Type: application/octet-stream\r\n\r\n" + data + b"\r\n"
+    out += f"--{boundary}--\r\n".encode()
+    return out, {"Content-Type": "multipart/form-data; boundary=" + boundary}
+
+
+def tiny_png(width=40, height=30):
+    """An RGB PNG with a gradient, written here (no image library needed)."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\0" + b"".join(bytes((x * 6 % 256, y * 8 % 256, 128)) for x in range(width))
+                    for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def rendered(*args):
+    with tempfile.TemporaryDirectory() as d:
+        out = os.path.join(d, "cover." + ("jpg" if "jpg" in args else "png"))
+        args = [a for a in args if a != "jpg"]
+        subprocess.run([RENDER, "-o", out, *args], check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        with open(out, "rb") as f:
+            return f.read()
+
+
+class ServeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+
+    @classmethod
+    def tearDownClass(cls):
+        code = cls.server.stop()
+        assert code == 0, f"the server ended with {code}"
+
+    def test_routes(self):
+        status, headers, body = self.server.request("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertIn("text/html", headers["content-type"])
+        self.assertIn("封面".encode(), body)
+        status, _, body = self.server.request("GET", "/healthz")
+        self.assertEqual((status, body), (200, b"ok\n"))
+
+    def test_same_bytes_as_the_renderer(self):
+        status, headers, body = self.server.request("GET", "/cover.png")
+        self.assertEqual((status, headers["content-type"]), (200, "image/png"))
+        self.assertEqual(body, rendered(), "preset texts")
+        query = urlencode(dict(zip(KEYS, TEXTS)))
+        status, _, body = self.server.request("GET", "/cover.png?" + query)
+        self.assertEqual(body, rendered(*TEXTS), "six texts")
+        status, headers, body = self.server.request("GET", "/cover.png?format=jpg&" + query)
+        self.assertEqual((status, headers["content-type"]), (200, "image/jpeg"))
+        self.assertEqual(body, rendered("jpg", *TEXTS), "JPEG")
+        with open(PHOTO, "rb") as f:
+            photo = f.read()
+        body_, headers_ = multipart(list(zip(KEYS, TEXTS)), [("picture", photo)])
+        status, headers, body = self.server.request("POST", "/cover", body_, headers_)
+        self.assertEqual((status, headers["cache-control"]), (200, "no-store"))
+        self.assertEqual(body, rendered("-i", PHOTO, *TEXTS), "posted picture")
+        png = tiny_png()
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "p.png")
+            with open(path, "wb") as f:
+                f.write(png)
+            want = rendered("-i", path, *TEXTS)
+        body_, headers_ = multipart(list(zip(KEYS, TEXTS)), [("picture", png)])
+        status, _, body = self.server.request("POST", "/cover", body_, headers_)
+        self.assertEqual((status, body), (200, want), "posted PNG")
+
+    def test_missing_key_keeps_preset(self):
+        # Only the subject given: the other five boxes keep their texts,
+        # exactly as the renderer's JSON object with one key does.
+        with tempfile.TemporaryDirectory() as d:
+            texts = os.path.join(d, "t.json")
+            with open(texts, "w", encoding="utf-8") as f:
+                f.write('{"subject": "物理"}')
+            want = rendered("-t", texts)
+        status, _, body = self.server.request("GET", "/cover.png?subject=%E7%89%A9%E7%90%86")
+        self.assertEqual((status, body), (200, want))
+
+    def test_etag_and_conditional_get(self):
+        status, headers, body = self.server.request("GET", "/cover.png?subject=etag")
+        self.assertEqual(status, 200)
+        tag = headers["etag"]
+        self.assertIn("max-age", headers["cache-control"])
+        status, headers2, body2 = self.server.request("GET", "/cover.png?subject=etag", headers={"If-None-Match": tag})
+        self.assertEqual((status, body2, headers2["etag"]), (304, b"", tag))
+        status, _, _ = self.server.request("GET", "/cover.png?subject=etag", headers={"If-None-Match": '"other", ' + tag})
+        self.assertEqual(status, 304)
+        status, headers3, body3 = self.server.request("GET", "/cover.png?subject=other")
+        self.assertNotEqual(headers3["etag"], tag)
+        status, _, body4 = self.server.request("GET", "/cover.png?subject=etag", headers={"If-None-Match": '"nope"'})
+        self.assertEqual((status, body4), (200, body))
+
+    def test_errors(self):
+        # A BMP header claiming 8192 x 8192 pixels: over the server's cap,
+        # under the decoders' own.
+        big_bmp = (b"BM" + (54 + 16).to_bytes(4, "little") + b"\0\0\0\0" + (54).to_bytes(4, "little")
+                   + (40).to_bytes(4, "little") + (8192).to_bytes(4, "little") + (8192).to_bytes(4, "little")
+                   + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24) + bytes(16))
+        cases = [
+            # name, method, path, body+headers, status, words in the reason
+            ("text too long", "GET", "/cover.png?subject=" + "x" * 1001, None, 400, "at most 1000"),
+            ("text too long posted", "POST", "/cover", multipart([("editors", "长" * 1001)]), 400, "1001 characters"),
+            ("text of 1000 taken", "GET", "/cover.png?subject=" + "x" * 1000, None, 200, ""),
+            ("not UTF-8", "GET", "/cover.png?subject=%FF%FE", None, 400, "UTF-8"),
+            ("unknown parameter", "GET", "/cover.png?colour=red", None, 400, "unknown parameter"),
+            ("twice", "GET", "/cover.png?subject=a&subject=b", None, 400, "twice"),
+            ("bad format", "GET", "/cover.png?format=gif", None, 400, "png or jpg"),
+            ("bad format posted", "POST", "/cover", multipart([("format", "tiff")]), 400, "png or jpg"),
+            ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422, "JPEG, PNG, WebP"),
+            ("empty picture", "POST", "/cover", multipart([], [("picture", b"")]), 422, "empty"),
+            ("damaged picture", "POST", "/cover", multipart([], [("picture", b"BM" + bytes(60))]), 422, "JPEG"),
+            ("too many pixels", "POST", "/cover", multipart([], [("picture", big_bmp)]), 413, "16 megapixels"),
+            ("too big", "POST", "/cover", multipart([], [("picture", bytes(21 * 1024 * 1024))]), 413, "20 MiB"),
+            ("not multipart", "POST", "/cover", (b"subject=x", {"Content-Type": "application/x-www-form-urlencoded"}), 415, "multipart"),
+            ("unknown field", "POST", "/cover", multipart([("path", "/etc/passwd")]), 400, "unknown field"),
+            ("unknown route", "GET", "/etc/passwd", None, 404, "no such page"),
+            ("wrong method", "DELETE", "/cover.png", None, 405, "not allowed"),
+            ("address too long", "GET", "/cover.png?subject=" + "x" * 9000, None, 414, "POST"),
+        ]
+        for name, method, path, payload, want, words in cases:
+            with self.subTest(name):
+                body, headers = payload if payload else (None, {})
+                try:
+                    status, h, data = self.server.request(method, path, body, headers)
+                except (ConnectionResetError, BrokenPipeError):
+                    # The server may close the connection once it has refused
+                    # a body too large, before the client has sent it all.
+                    status, h, data = 413, {"content-type": "text/plain"}, b"20 MiB"
+                self.assertEqual(status, want, data[:200])
+                if want >= 400:
+                    self.assertTrue(h["content-type"].startswith("text/plain"))
+                    self.assertEqual(data.count(b"\n"), 1, data)
+                    self.assertIn(words.encode(), data)
+        self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
+
+    def test_slow_client_is_cut_off(self):
+        # A request that never finishes its headers holds a connection for
+        # the read time-out (5 s), no longer; others are served meanwhile.
+        s = socket.create_connection(("127.0.0.1", self.server.port))
+        s.sendall(b"GET /cover.png HTTP/1.1\r\nHost: x\r\n")
+        start = time.monotonic()
+        self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
+        s.settimeout(20)
+        try:
+            while s.recv(4096):
+                pass
+        except ConnectionResetError:
+            pass
+        self.assertLess(time.monotonic() - start, 12)
+        s.close()
+
+    def test_one_log_line_per_request(self):
+        time.sleep(0.2)
+        before = len(self.server.log)
+        self.server.request("GET", "/healthz?secret=x")
+        time.sleep(0.2)
+        lines = self.server.log[before:]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("GET /healthz", lines[0])
+        self.assertNotIn("secret", lines[0])
+
+
+class QueueAndSignalTest(unittest.TestCase):
+    def test_full_queue_is_503(self):
+        server = Server("--queue", "1")
+        try:
+            results = []
+
+            def one(i):
+                results.append(server.request("GET", f"/cover.png?subject=q{i}"))
+
+            threads = [threading.Thread(target=one, args=(i,)) for i in range(8)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
+            statuses = sorted(r[0] for r in results)
+            self.assertIn(200, statuses)
+            self.assertIn(503, statuses)
+            self.assertEqual(set(statuses), {200, 503})
+            for status, headers, _ in results:
+                if status == 503:
+                    self.assertEqual(headers["retry-after"], "1")
+        finally:
+            self.assertEqual(server.stop(), 0)
+
+    def test_workers_share_a_port_and_stop_together(self):
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+        s.close()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        proc = subprocess.Popen([SERVE, "--listen", f"127.0.0.1:{port}", "--workers", "2"],
+                                stderr=subprocess.PIPE, env=env)
+        pids = set()
+        for _ in range(2):
+            pids.add(re.search(r"pid (\d+)", proc.stderr.readline().decode()).group(1))
+        self.assertEqual(len(pids), 2)
+        for _ in range(4):
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            c.request("GET", "/healthz")
+            self.assertEqual(c.getresponse().status, 200)
+            c.close()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=30), 0)
+        proc.stderr.close()
+
+    def test_sigterm_finishes_requests_in_hand(self):
+        server = Server()
+        with open(PHOTO, "rb") as f:
+            photo = f.read()
+        body, headers = multipart([("subject", "告别")], [("picture", photo)])
+        results = []
+
+        def slow():
+            results.append(server.request("POST", "/cover", body, headers))
+
+        threads = [threading.Thread(target=slow) for _ in range(3)]
+        for t in threads:
+            t.start()
+        time.sleep(0.3)
+        server.proc.send_signal(signal.SIGTERM)
+        for t in threads:
+            t.join()
+        self.assertEqual([r[0] for r in results], [200, 200, 200])
+        self.assertEqual(server.proc.wait(timeout=30), 0)
+        with self.assertRaises(OSError):
+            socket.create_connection(("127.0.0.1", server.port), timeout=2)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
