@@ -19,13 +19,12 @@
 // frame.)
 //
 // Run it through bench/run.sh, or: bench --benchmark_filter=BigPicture
+#include "bench/child_process.h"
 #include "cover/picboxwidget.h"
 #include "cover/picture/picture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,29 +44,18 @@ namespace {
 constexpr int kSide = 8192;
 constexpr int kFrameW = 550, kFrameH = 456;
 
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
-}
-
 [[maybe_unused]] const bool childRun = [] {
     const char* path = std::getenv("BIG_PICTURE_CHILD");
     if (!path)
         return false;
-    const long start = statusKiB("VmRSS");
+    const long start = bench_support::statusKiB("VmRSS");
     // Read at its exact size, as the program reads a file.
     core::Bytes bytes(std::filesystem::file_size(path));
     std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const picture::Result r
         = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
     const bool ok = r.picture && r.picture->frames.size() == 1 && r.picture->frames[0].width == kFrameW;
-    std::printf("%ld\n", statusKiB("VmHWM") - start);
+    std::printf("%ld\n", bench_support::statusKiB("VmHWM") - start);
     std::fflush(stdout);
     std::_Exit(ok ? 0 : 1);
 }();
@@ -75,37 +63,8 @@ long statusKiB(const char* field)
 // Peak KiB above the start of a child that loads `path`; NAN if it failed.
 double peakOfLoad(const std::string& path)
 {
-    const std::string env = "BIG_PICTURE_CHILD=" + path;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(const_cast<char*>(env.c_str()));
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return NAN;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char arg0[] = "bench";
-    char* argv[] = {arg0, nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[64];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (rc != 0)
-        return NAN;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return NAN;
-    return std::strtod(out.c_str(), nullptr);
+    const std::optional<std::string> out = bench_support::runSelfWith("BIG_PICTURE_CHILD=" + path);
+    return out ? std::strtod(out->c_str(), nullptr) : NAN;
 }
 
 // Smooth-ish content: bands of 64 pixels that change colour diagonally,

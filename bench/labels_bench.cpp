@@ -1,9 +1,7 @@
 // Labels: what the compose action costs on screen. Setting the six overlay
 // captions repaints, for each, the area beneath the label and the label at
 // once; together that should cost less than repainting the whole window.
-#include "app/form.h"
-#include "app/startup.h"
-#include "assets/assets.h"
+#include "bench/stored_window.h"
 #include "platform/gbk.h"
 
 #include <QApplication>
@@ -21,19 +19,6 @@ namespace {
 
 constexpr int kCaption = 8;
 constexpr const char* kOverlayLabels[6] = {"透明标签3", "透明标签1", "透明标签2", "透明标签4", "透明标签5", "透明标签8"};
-
-std::unique_ptr<app::Form> buildWindow()
-{
-    auto parsed = core::parseStoredLayout(assets::storedLayout());
-    if (!parsed.layout)
-        throw std::runtime_error("stored layout does not parse");
-    auto form = app::Form::build(*parsed.layout, app::systemHandlers({}));
-    if (!form)
-        throw std::runtime_error("stored layout does not build");
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    return form;
-}
 
 std::uint32_t idOf(const core::StoredLayout& layout, const char* utf8Name)
 {
@@ -99,7 +84,7 @@ void repaintWholeWindow(QWidget* window)
 // repaint of the main window, timed alongside for the ratio.
 void BM_SixOverlayCaptionsVsFullRepaint(benchmark::State& state)
 {
-    auto form = buildWindow();
+    auto form = bench_support::buildStoredWindow();
     const Captions c = captionsOf(*form);
     QWidget* window = form->window();
     double setsWall = 0, setsCpu = 0, fullWall = 0, fullCpu = 0;
@@ -131,7 +116,7 @@ BENCHMARK(BM_SixOverlayCaptionsVsFullRepaint)->UseManualTime()->Unit(benchmark::
 // The parts on their own: one caption set with its repaint, and the window.
 void BM_OneCaptionSet(benchmark::State& state)
 {
-    auto form = buildWindow();
+    auto form = bench_support::buildStoredWindow();
     const Captions c = captionsOf(*form);
     const std::uint32_t id = c.ids[4]; // the editors' block, the longest caption
     bool flip = false;
@@ -144,7 +129,7 @@ BENCHMARK(BM_OneCaptionSet)->Unit(benchmark::kMicrosecond);
 
 void BM_FullWindowRepaint(benchmark::State& state)
 {
-    auto form = buildWindow();
+    auto form = bench_support::buildStoredWindow();
     QWidget* window = form->window();
     for (auto _ : state)
         repaintWholeWindow(window);

@@ -13,9 +13,7 @@
 //   after:  the box  0.3 %, the toolkit's editor alone 15-19 %
 //
 // Run it through bench/run.sh, or: bench --benchmark_filter=LongText
-#include "app/form.h"
-#include "app/startup.h"
-#include "assets/assets.h"
+#include "bench/stored_window.h"
 #include "cover/editboxwidget.h"
 #include "platform/gbk.h"
 
@@ -69,19 +67,6 @@ QString longText()
     return t;
 }
 
-std::unique_ptr<app::Form> buildWindow()
-{
-    auto parsed = core::parseStoredLayout(assets::storedLayout());
-    if (!parsed.layout)
-        throw std::runtime_error("stored layout does not parse");
-    auto form = app::Form::build(*parsed.layout, app::systemHandlers({}));
-    if (!form)
-        throw std::runtime_error("stored layout does not build");
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    return form;
-}
-
 cover::EditBoxWidget* boxNamed(app::Form& form, const char* utf8Name)
 {
     const std::string name = platform::utf8ToGbk(utf8Name);
@@ -111,7 +96,7 @@ void BM_LongTextIdle(benchmark::State& state)
         double box = 0, plain = 0;
         bool blinking = false;
         {
-            auto form = buildWindow();
+            auto form = bench_support::buildStoredWindow();
             cover::EditBoxWidget* six = boxNamed(*form, "编辑框6");
             auto* editor = qobject_cast<QLineEdit*>(six->editor());
             pasteInto(editor, text);
@@ -122,7 +107,7 @@ void BM_LongTextIdle(benchmark::State& state)
         }
         {
             // The toolkit's editor alone, as big as the box's, same font.
-            auto form = buildWindow();
+            auto form = bench_support::buildStoredWindow();
             cover::EditBoxWidget* six = boxNamed(*form, "编辑框6");
             QWidget window;
             window.resize(six->size() + QSize(20, 20));

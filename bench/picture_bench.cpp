@@ -14,6 +14,7 @@
 // area average of the full-size decode.
 //
 // Run it through bench/run.sh, or: bench --benchmark_filter=PictureLoad
+#include "bench/child_process.h"
 #include "cover/picboxwidget.h"
 #include "cover/picture/decoders.h"
 #include "cover/picture/picture.h"
@@ -513,17 +514,6 @@ Quality compare(const std::vector<double>& exact, const std::function<std::uint3
 // load took. It does this before main(), so neither Qt's application
 // object nor the benchmark library is in the figures.
 
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
-}
-
 [[maybe_unused]] const bool childRun = [] {
     const char* request = std::getenv("PICTURE_BENCH_CHILD");
     if (!request)
@@ -542,7 +532,7 @@ long statusKiB(const char* field)
         (void)QImageReader::supportedImageFormats();
     }
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = statusKiB("VmRSS");
+    const long before = bench_support::statusKiB("VmRSS");
     long checksum = 0;
     const Timing t = timeOf([&] {
         if (way == "ours") {
@@ -557,7 +547,7 @@ long statusKiB(const char* field)
             checksum = q.isNull() ? 0 : long(q.pixel(q.width() / 2, q.height() / 2));
         }
     });
-    const long peak = statusKiB("VmHWM");
+    const long peak = bench_support::statusKiB("VmHWM");
     std::printf("%ld %.3f %ld\n", peak - before, t.wall, checksum);
     std::fflush(stdout);
     std::_Exit(checksum != 0 ? 0 : 1);
@@ -569,37 +559,10 @@ struct FirstLoad {
 
 FirstLoad firstLoadOnce(const std::string& way, const std::string& path)
 {
-    const std::string env = "PICTURE_BENCH_CHILD=" + way + ":" + path;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(const_cast<char*>(env.c_str()));
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char arg0[] = "bench";
-    char* argv[] = {arg0, nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (rc != 0)
-        return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::optional<std::string> out = bench_support::runSelfWith("PICTURE_BENCH_CHILD=" + way + ":" + path);
     long kib = 0;
     double ms = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(out.c_str(), "%ld %lf", &kib, &ms) != 2)
+    if (!out || std::sscanf(out->c_str(), "%ld %lf", &kib, &ms) != 2)
         return {};
     return {double(kib), ms};
 }

@@ -36,18 +36,20 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # sanitizers write their reports into a folder of their own, so a report
 # fails the run even where a test does not look at the program's end. Leak
 # reports from system libraries are suppressed: tests/sanitizers/lsan.supp
-# names each library and why.
+# names each library and why. The run has no session bus, as in a bare CI
+# root: Qt's own D-Bus traffic (the program makes none) can't race its end.
 asan_reports=$(mktemp -d)
 CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCOVER_SANITIZE=ON -DBUILD_TESTING=ON -DCOVER_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j "$jobs" --target covermaker skin_marker_engine
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan \
+DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan \
   LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/ubsan \
-  ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e_'
+  ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e_' || asan_status=$?
 if [ -n "$(ls -A "$asan_reports")" ]; then
   echo "--- the sanitizers reported:"
   cat "$asan_reports"/*
-  exit 1
+  asan_status=1
 fi
 rm -rf "$asan_reports"
+[ "${asan_status:-0}" -eq 0 ] || exit "$asan_status"

@@ -6,20 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 PIX="python3 $(dirname "$0")/pixels.py"
 
-start_x 1280x1024
-start_app
-win=$(wait_window "封面工坊") || fail "no main window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-shot() {
-    import -window root -depth 8 "$E2E_TMP/$1.ppm"
-    # COVER_E2E_SHOTS names a folder that keeps the screenshots for a look.
-    [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
-}
-shot before
-read -r CX CY < <($PIX origin "$E2E_TMP/before.ppm" "$X" "$Y") || fail "the window's client area was not found"
-[ -n "${CX:-}" ] || fail "the window's client area was not found"
-click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
+start_main_window
 xdotool windowfocus --sync "$win"
 
 # Screen rectangles of three overlay labels (their places inside the

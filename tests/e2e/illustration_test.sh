@@ -11,53 +11,8 @@ PIX="python3 $(dirname "$0")/pixels.py"
 convert -size 100x80 xc:'rgb(220,30,30)' -fill 'rgb(30,60,200)' -draw 'rectangle 0,0 49,79' \
     -quality 100 "$E2E_TMP/halves.jpg"
 
-start_x 1280x1024
-start_app
-win=$(wait_window "封面工坊") || fail "no main window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-shot() {
-    import -window root -depth 8 "$E2E_TMP/$1.ppm"
-    # COVER_E2E_SHOTS names a folder that keeps the screenshots for a look.
-    [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
-}
-shot before
-read -r CX CY < <($PIX origin "$E2E_TMP/before.ppm" "$X" "$Y") || fail "the window's client area was not found"
-[ -n "${CX:-}" ] || fail "the window's client area was not found"
-click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
+start_main_window
 
-# wait_dialog: the id of a visible, named window other than the main one.
-wait_dialog() {
-    local id
-    for _ in $(seq 1 100); do
-        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
-            if [ "$id" != "$win" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 1 100); do
-        xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
-# near SHOT X Y R G B: the frame pixel at client X,Y of the frame is close
-# to the colour.
-FX=$((CX + 8 + 2))
-FY=$((CY + 16 + 352))
-near() {
-    local r g b
-    read -r r g b < <($PIX colour "$E2E_TMP/$1.ppm" $((FX + $2)) $((FY + $3)))
-    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
-        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
-}
 
 click_at 688 596 # 按钮1, 加载课本图片
 dialog=$(wait_dialog) || fail "no file dialog opened"
@@ -76,7 +31,7 @@ near loaded 282 60 220 30 30
 near loaded 450 228 220 30 30
 near loaded 546 452 220 30 30
 # The publisher line (透明标签8 at 414,416 in the frame) is drawn over it.
-dark=$($PIX darkest "$E2E_TMP/loaded.ppm" $((FX + 414)) $((FY + 416)) 128 24)
+dark=$($PIX darkest "$E2E_TMP/loaded.ppm" $((CX + 10 + 414)) $((CY + 368 + 416)) 128 24)
 [ "$dark" -lt 60 ] || fail "the publisher line is not drawn over the picture (darkest grey $dark)"
 
 # Change the file on disk, press again and cancel: the file is read again.

@@ -3,6 +3,7 @@
 set -euo pipefail
 
 BUILD_DIR=${COVER_BUILD_DIR:?COVER_BUILD_DIR must name the build directory}
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The X tools read and match window titles in their own locale's character
 # set: under LANG unset or C they can't decode a Chinese title at all. They
@@ -12,6 +13,10 @@ xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
 xprop() { LC_ALL=C.UTF-8 command xprop "$@"; }
 PROGRAM="$BUILD_DIR/app/covermaker"
 E2E_TMP=$(mktemp -d)
+# The toolkit keeps its file dialogs' history in the user's settings: the
+# program under test gets a settings folder of its own, so a test run
+# neither changes the user's settings nor depends on them.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
 XVFB_PID=""
 APP_PID=""
 
@@ -117,6 +122,65 @@ wait_exit() {
             wait "$pid" || EXIT_CODE=$?
             return 0
         fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# shot NAME: the whole screen into $E2E_TMP/NAME.ppm. COVER_E2E_SHOTS names
+# a folder that keeps the screenshots for a look.
+shot() {
+    import -window root -depth 8 "$E2E_TMP/$1.ppm"
+    [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
+}
+
+# start_main_window: a 1280x1024 X server, the program, its main window
+# (win, with X, Y, WIDTH, HEIGHT) and the screen position of its client
+# area (CX, CY), found in a first screenshot "before".
+start_main_window() {
+    start_x 1280x1024
+    start_app
+    win=$(wait_window "封面工坊") || fail "no main window appeared"
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    shot before
+    read -r CX CY < <(python3 "$E2E_DIR/pixels.py" origin "$E2E_TMP/before.ppm" "$X" "$Y") \
+        || fail "the window's client area was not found"
+    [ -n "${CX:-}" ] || fail "the window's client area was not found"
+}
+
+# near SHOT X Y R G B: the pixel at X,Y of the illustration frame (图片框2,
+# at 2,352 in 图片框1 at client 8,16) is close to the colour.
+near() {
+    local r g b
+    read -r r g b < <(python3 "$E2E_DIR/pixels.py" colour "$E2E_TMP/$1.ppm" $((CX + 10 + $2)) $((CY + 368 + $3)))
+    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
+        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
+}
+
+# click_at X Y: a click at client coordinates of the main window.
+click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
+
+# wait_dialog: the id of a visible, named window other than the main one.
+wait_dialog() {
+    local id
+    for _ in $(seq 1 100); do
+        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+            if [ "$id" != "$win" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_gone ID: waits up to 10 s for the window to be no longer visible.
+wait_gone() {
+    for _ in $(seq 1 100); do
+        xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
         sleep 0.1
     done
     return 1

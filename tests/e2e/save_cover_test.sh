@@ -23,40 +23,8 @@ app1 = b"Exif\x00\x00" + tiff
 open(sys.argv[2], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
 EOF
 
-start_x 1280x1024
-start_app
-win=$(wait_window "封面工坊") || fail "no main window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-shot() {
-    import -window root -depth 8 "$E2E_TMP/$1.ppm"
-    [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
-}
-shot before
-read -r CX CY < <($PIX origin "$E2E_TMP/before.ppm" "$X" "$Y") || fail "the window's client area was not found"
-[ -n "${CX:-}" ] || fail "the window's client area was not found"
+start_main_window
 
-# wait_dialog: the id of a visible, named window other than the main one.
-wait_dialog() {
-    local id
-    for _ in $(seq 1 100); do
-        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
-            if [ "$id" != "$win" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 1 100); do
-        xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
 # In the dialog that comes up: the name box's text replaced by PATH, Enter.
 answer_dialog() {
     local dialog
@@ -82,17 +50,6 @@ save() {
         sleep 0.1
     done
     fail "Ctrl+S wrote no $1"
-}
-# near SHOT X Y R G B: the frame pixel at X,Y (frame coordinates) is close
-# to the colour.
-FX=$((CX + 8 + 2))
-FY=$((CY + 16 + 352))
-near() {
-    local r g b
-    read -r r g b < <($PIX colour "$E2E_TMP/$1.ppm" $((FX + $2)) $((FY + $3)))
-    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
-        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
 }
 # matches FILE SHOT MAX_LARGEST MAX_MEAN: the saved cover against the
 # canvas (图片框1, client 8,16) on the screen, found within a few pixels of
