@@ -614,8 +614,9 @@ TEST_F(EditPanelTest, EveryLineOfTheMultiLineBoxsPresetTextIsVisible)
         lines += b.layout()->lineCount();
         EXPECT_GE(rect.top(), view.top()) << "line " << lines;
         EXPECT_LE(rect.bottom(), view.bottom() + 1) << "line " << lines << " is cut off";
-        if (previousTop >= 0 && b.layout()->lineCount() == 1)
+        if (previousTop >= 0 && b.layout()->lineCount() == 1) {
             EXPECT_NEAR(rect.top() - previousTop, five->lineHeight(), 0.01) << "lines a line box apart";
+        }
         previousTop = rect.top();
     }
     EXPECT_EQ(lines, 5);
