@@ -106,17 +106,26 @@ else
 fi
 
 ROW="link planted by another user in a shared folder"
+# Debian turns the kernel's protection of links in shared folders on; a
+# machine that has it off gets it on for this row only, and back as it was.
+protection=/proc/sys/fs/protected_symlinks
 if [ "$(id -u)" -ne 0 ]; then
     skip "needs root"
-elif [ "$(cat /proc/sys/fs/protected_symlinks 2>/dev/null)" != 1 ]; then
-    skip "the system does not protect links (fs.protected_symlinks is not 1)"
+elif ! was=$(cat "$protection" 2>/dev/null); then
+    skip "the kernel does not say whether it protects links"
 else
-    mkdir -m 1777 shared
-    echo precious >precious.txt
-    setpriv --reuid=nobody --regid=nogroup --clear-groups ln -s "$T/precious.txt" shared/cover.png
-    render 1 -o shared/cover.png
-    [ "$(cat precious.txt)" = precious ] || fail "the link's target was overwritten"
-    [ -L shared/cover.png ] || fail "the planted link was replaced"
+    [ "$was" = 1 ] || echo 1 >"$protection" 2>/dev/null || true
+    if [ "$(cat "$protection")" != 1 ]; then
+        skip "the system does not protect links (fs.protected_symlinks is not 1) and can't be told to"
+    else
+        mkdir -m 1777 shared
+        echo precious >precious.txt
+        setpriv --reuid=nobody --regid=nogroup --clear-groups ln -s "$T/precious.txt" shared/cover.png
+        render 1 -o shared/cover.png
+        [ "$(cat precious.txt)" = precious ] || fail "the link's target was overwritten"
+        [ -L shared/cover.png ] || fail "the planted link was replaced"
+    fi
+    [ "$was" = 1 ] || echo "$was" >"$protection" 2>/dev/null || true
 fi
 
 # --- What it reads -----------------------------------------------------------------
