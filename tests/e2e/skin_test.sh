@@ -90,8 +90,11 @@ if [ "$(id -u)" -eq 0 ]; then
     cp "$PROGRAM" "$shared/covermaker"
     chmod 755 "$E2E_TMP"
     mkdir -m 777 "$E2E_TMP/marker"
+    # The other user can't read the build tree where that lies under /root
+    # (mode 700, as in a fresh root's clone): a readable copy first.
+    install -m 644 "$BUILD_DIR/tests/widget/skin/marker_engine/SkinH_EL.dll" "$E2E_TMP/planted.dll"
     setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        cp "$BUILD_DIR/tests/widget/skin/marker_engine/SkinH_EL.dll" "$shared/SkinH_EL.dll"
+        cp "$E2E_TMP/planted.dll" "$shared/SkinH_EL.dll"
     SKIN_TEST_MARKER="$E2E_TMP/marker/ran" start_app "$shared/covermaker"
     win=$(wait_window "封面工坊") || fail "no main window appeared beside a planted library"
     undecorated "$win" || fail "not skinned beside a planted library"

@@ -78,7 +78,10 @@ ROW="directory"; mkdir dir.png; render 1 -o dir.png; says "dir.png"
 ROW="missing folder"; render 1 -o nowhere/cover.png; says "nowhere/cover.png"
 
 ROW="full disk: the old file stays"
-if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+if [ "$(id -u)" -eq 0 ] && ! unshare -m --propagation private true 2>/dev/null; then
+    # In a chroot whose root is no mount point, no private mount namespace.
+    skip "no private mount namespace here"
+elif [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
     mkdir full
     # A tiny file system of our own, in a mount namespace of our own.
     unshare -m --propagation private bash -c '
