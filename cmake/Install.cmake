@@ -1,5 +1,6 @@
 # What `cmake --install` puts where (GNU layout):
 #   bin/covermaker, bin/covermaker-render     the program and the renderer
+#   bin/covermaker-serve                      the cover server (serve/)
 #   <libdir>/covermaker/SkinH_EL.dll          the skin engine
 #   share/applications, share/metainfo        desktop entry, AppStream data
 #   share/icons/hicolor/<size>/apps           the icon, PNG sizes and SVG
