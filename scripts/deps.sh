@@ -16,13 +16,14 @@ case "${1:-}" in
 esac
 
 # Building and running: the compiler and build tools, Qt, the picture
-# libraries, the Chinese fonts the cover is drawn in and Qt's own
+# libraries, the cover server's HTTP library, the Chinese fonts the cover is drawn in and Qt's own
 # Simplified Chinese translations (dialogs, context menus, message boxes);
 # file, which `cpack -G DEB` needs to find the libraries the package
 # depends on (the README's installation).
 packages=(
   build-essential cmake ninja-build pkg-config git file
   qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev
+  libcpp-httplib-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
