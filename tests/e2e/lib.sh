@@ -185,3 +185,14 @@ wait_gone() {
     done
     return 1
 }
+
+# end_with_esc WIN [WHAT]: Esc in the main window WIN ends the program
+# (APP_PID) with exit code 0; WHAT prefixes the failure message.
+end_with_esc() {
+    local what=${2:+$2: }
+    xdotool windowfocus --sync "$1"
+    xdotool key Escape
+    wait_exit "$APP_PID" || fail "${what}Esc did not end the program"
+    [ "$EXIT_CODE" -eq 0 ] || fail "${what}exit code $EXIT_CODE after Esc, want 0"
+    APP_PID=""
+}

@@ -36,10 +36,6 @@ for lang in zh_CN.UTF-8 C C.UTF-8 ""; do
     title=$(window_title "$dialog")
     [ "$title" = "打开" ] || fail "LANG=$lang: have dialog caption '$title', want '打开'"
     close_dialog "$dialog" || fail "LANG=$lang: Esc did not close the file dialog"
-    xdotool windowfocus --sync "$win"
-    xdotool key Escape
-    wait_exit "$APP_PID" || fail "LANG=$lang: Esc did not end the program"
-    [ "$EXIT_CODE" -eq 0 ] || fail "LANG=$lang: exit code $EXIT_CODE after Esc, want 0"
-    APP_PID=""
+    end_with_esc "$win" "LANG=$lang"
 done
 echo "locale test passed"

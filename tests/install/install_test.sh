@@ -125,11 +125,7 @@ for _ in $(seq 1 10); do
 done
 [ -n "$same" ] || fail "the window's cover differs from the renderer's: $(cat "$E2E_TMP/canvas.log")"
 
-xdotool windowfocus --sync "$win"
-xdotool key Escape
-wait_exit "$APP_PID" || fail "Esc did not end the program"
-[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc, want 0"
-APP_PID=""
+end_with_esc "$win"
 
 snapshot >"$E2E_TMP/after.txt"
 diff "$E2E_TMP/before.txt" "$E2E_TMP/after.txt" >&2 || fail "the prefix changed"

@@ -68,11 +68,7 @@ grep -q "$root/$engine\|memfd:" "/proc/$APP_PID/maps" \
     || fail "the engine loaded is not the packaged one: $(grep SkinH_EL "/proc/$APP_PID/maps" | head -n1)"
 undecorated() { xprop -id "$1" _MOTIF_WM_HINTS | grep -Eq "= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0(,|$)"; }
 undecorated "$win" || fail "the window is not skinned: $(xprop -id "$win" _MOTIF_WM_HINTS)"
-xdotool windowfocus --sync "$win"
-xdotool key Escape
-wait_exit "$APP_PID" || fail "Esc did not end the program"
-[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc, want 0"
-APP_PID=""
+end_with_esc "$win"
 
 snapshot >"$E2E_TMP/after.txt"
 diff "$E2E_TMP/before.txt" "$E2E_TMP/after.txt" >&2 || fail "the programs wrote into the scratch root"
