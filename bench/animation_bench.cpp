@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -40,12 +41,12 @@ core::Bytes blinkingGif()
     const std::uint8_t colours[] = {0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0};
     gif.insert(gif.end(), std::begin(colours), std::end(colours));
     for (int i = 0; i < kFrames; ++i) {
-        const std::uint8_t frame[] = {
-            0x21, 0xF9, 4, 0, kDelayCs, 0, 0, 0, // graphic control: the delay
-            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, // image at 0,0, 1x1
-            2, 2, static_cast<std::uint8_t>(i % 2 ? 0x4C : 0x44), 0x01, 0, // LZW data
-        };
-        gif.insert(gif.end(), std::begin(frame), std::end(frame));
+        const std::uint8_t control[] = {0x21, 0xF9, 4, 0, kDelayCs, 0, 0, 0}; // graphic control: the delay
+        const std::uint8_t image[] = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0}; // at 0,0, 1x1
+        const std::uint8_t data[] = {2, 2, static_cast<std::uint8_t>(i % 2 ? 0x4C : 0x44), 0x01, 0}; // LZW
+        using Part = std::span<const std::uint8_t>;
+        for (const Part part : {Part(control), Part(image), Part(data)})
+            gif.insert(gif.end(), part.begin(), part.end());
     }
     gif.push_back(0x3B);
     return gif;
@@ -54,7 +55,11 @@ core::Bytes blinkingGif()
 // Notes the time of every paint that shows another frame than the last.
 class FrameClock : public QObject {
 public:
-    FrameClock(cover::PicBoxWidget* box) : box_(box) { clock_.start(); }
+    explicit FrameClock(cover::PicBoxWidget* box)
+        : box_(box)
+    {
+        clock_.start();
+    }
     std::vector<double> changes;
 
 protected:

@@ -15,8 +15,8 @@ QImage::Format formatOf(const picture::Frame& frame, FrameAlpha alpha)
     case FrameAlpha::Opaque: return QImage::Format_RGB32;
     case FrameAlpha::Detect: break;
     }
-    const bool opaque = std::all_of(frame.pixels.begin(), frame.pixels.end(),
-                                    [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    const bool opaque =
+        std::all_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
     return opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
 }
 
@@ -44,8 +44,9 @@ QImage adoptImage(picture::Frame&& frame, FrameAlpha alpha)
         return {};
     const QImage::Format format = formatOf(frame, alpha);
     auto* pixels = new std::vector<std::uint32_t>(std::move(frame.pixels));
-    QImage image(reinterpret_cast<uchar*>(pixels->data()), frame.width, frame.height, frame.width * 4, format,
-                 [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, pixels);
+    QImage image(
+        reinterpret_cast<uchar*>(pixels->data()), frame.width, frame.height, frame.width * 4, format,
+        [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, pixels);
     // An image Qt refuses to make never calls its clean-up.
     if (image.isNull())
         delete pixels;

@@ -59,8 +59,8 @@ DecodePlan planDecode(const DecodedPicture& have, const PictureView& want)
 {
     const int mode = std::clamp(want.displayMode, 0, 2);
     if (have.held) {
-        const PixelRect d = pictureDestination(mode, have.natural.width, have.natural.height, want.client.width,
-                                               want.client.height);
+        const PixelRect d =
+            pictureDestination(mode, have.natural.width, have.natural.height, want.client.width, want.client.height);
         const PixelSize& got = have.decoded;
         bool again = false;
         if (d.empty())
