@@ -49,8 +49,8 @@ public:
     // event, then shows the window. Returns nullptr when the layout can't be
     // built; the partly built window is destroyed then. Handlers get the
     // Form, through which they reach the controls.
-    static std::unique_ptr<Form> build(
-        const core::StoredLayout& layout, HandlerTable handlers, Input input = Input::DrawOnly);
+    static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers,
+                                       Input input = Input::DrawOnly);
 
     MainWindow* window() const { return window_; }
     const core::StoredLayout& layout() const { return layout_; }
