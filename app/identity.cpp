@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "cover/picture/picture.h"
+#include "cover/qt_picture.h"
 #include "platform/desktop.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
-#include <cstring>
+#include <utility>
 
 namespace app {
 
@@ -22,18 +23,10 @@ QImage decodeIconEntry(int size)
     picture::Options options;
     options.iconSize = size;
     options.allFrames = false;
-    const auto result = picture::decode(assets::applicationIcon(), options);
+    auto result = picture::decode(assets::applicationIcon(), options);
     if (!result.picture || result.picture->frames.empty())
         return {};
-    const picture::Frame& f = result.picture->frames.front();
-    // The decoder's pixels are 0xAARRGGBB, not premultiplied: Qt's ARGB32.
-    QImage image(f.width, f.height, QImage::Format_ARGB32);
-    if (image.isNull())
-        return {};
-    for (int y = 0; y < f.height; ++y)
-        std::memcpy(image.scanLine(y), f.pixels.data() + static_cast<std::size_t>(y) * f.width,
-            static_cast<std::size_t>(f.width) * 4);
-    return image;
+    return cover::adoptImage(std::move(result.picture->frames.front()), cover::FrameAlpha::Keep);
 }
 
 } // namespace

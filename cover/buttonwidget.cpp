@@ -3,13 +3,14 @@
 #include "cover/control_factory.h"
 #include "cover/fontmaker.h"
 #include "cover/picture/picture.h"
+#include "cover/qt_picture.h"
 #include "platform/gbk.h"
 
 #include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include <cstring>
+#include <utility>
 
 namespace cover {
 
@@ -25,14 +26,7 @@ QImage decodeFacePicture(const core::Bytes& bytes)
     picture::Result result = picture::decode(bytes, options);
     if (!result.picture || result.picture->frames.empty())
         return {};
-    const picture::Frame& f = result.picture->frames.front();
-    if (f.width <= 0 || f.height <= 0)
-        return {};
-    QImage image(f.width, f.height, QImage::Format_ARGB32);
-    for (int y = 0; y < f.height; ++y)
-        std::memcpy(image.scanLine(y), f.pixels.data() + static_cast<std::size_t>(y) * f.width,
-                    static_cast<std::size_t>(f.width) * 4);
-    return image;
+    return adoptImage(std::move(result.picture->frames.front()), FrameAlpha::Keep);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "cover/colours.h"
 #include "cover/control_factory.h"
 #include "cover/core/picture_geometry.h"
+#include "cover/qt_picture.h"
 
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -23,40 +25,6 @@ constexpr int kBorderStyle = 8, kBackground = 9, kPicture = 10, kDisplayMode = 1
 // this; beyond it only the frame on show is, and each frame is scaled again
 // when it comes round (once per frame shown, still not once per repaint).
 constexpr qsizetype kScaledCacheBudget = 64 * 1024 * 1024;
-
-bool opaque(const picture::Frame& f)
-{
-    return std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
-}
-
-// Frames as images Qt can draw (0xAARRGGBB words are Qt's 32-bit layout),
-// without copying their pixels. Opaque frames are drawn as plain RGB;
-// others with their alpha, so the background shows through.
-QImage::Format formatOf(const picture::Frame& frame, bool knownOpaque)
-{
-    return knownOpaque || opaque(frame) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
-}
-
-// Takes the pixels over (a scaled frame, made for drawing only).
-QImage adopt(picture::Frame&& frame, bool knownOpaque)
-{
-    if (frame.width <= 0 || frame.height <= 0)
-        return {};
-    const QImage::Format format = formatOf(frame, knownOpaque);
-    auto* pixels = new std::vector<std::uint32_t>(std::move(frame.pixels));
-    return QImage(reinterpret_cast<uchar*>(pixels->data()), frame.width, frame.height, frame.width * 4, format,
-                  [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, pixels);
-}
-
-// Reads the pixels where they are (a frame drawn at its own size); the
-// image must go before the frame does.
-QImage borrow(const picture::Frame& frame, bool knownOpaque)
-{
-    if (frame.width <= 0 || frame.height <= 0)
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
-                  formatOf(frame, knownOpaque));
-}
 
 // The raised frame of a dialog: a two-pixel raised edge around a ring of
 // face colour, three pixels in all.
@@ -107,6 +75,7 @@ PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const
     // large JPEG can already come out reduced.
     const core::PixelRect c
         = core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
+    halftone_ = halftone();
     decode(QSize(c.width, c.height));
 }
 
@@ -138,6 +107,7 @@ void PicBoxWidget::set(int index, const core::Value& value)
         settings_.set(index, value);
         if (settings_.borderStyle != before) {
             placeClient();
+            review();
             update();
         }
         return;
@@ -152,8 +122,10 @@ void PicBoxWidget::set(int index, const core::Value& value)
     case kDisplayMode: {
         const int before = settings_.displayMode;
         settings_.set(index, value);
-        if (settings_.displayMode != before)
+        if (settings_.displayMode != before) {
+            review();
             client_->update();
+        }
         return;
     }
     case kPlayAnimation: {
@@ -190,23 +162,13 @@ QSize PicBoxWidget::decodedSize() const
 
 picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
 {
+    const core::DecodePlan plan = core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
     picture::Options options;
     options.allFrames = allFrames;
-    // Natural size (mode 0) needs every pixel. Stretched and centred
-    // pictures are drawn no larger than the client area; for the centred
-    // one that is a bound, since its exact size needs the natural size,
-    // which only the decode tells. A client area of no size still asks
-    // for at least one pixel, as 0 would mean "full size".
-    if (mode != 0) {
-        options.minWidth = std::max(1, client.width());
-        options.minHeight = std::max(1, client.height());
-    }
-    // Stretched, the destination is the whole client area: scaled once,
-    // while decoding, instead of decoding at full size and scaling after.
-    if (mode == 1 && halftone) {
-        options.fitWidth = options.minWidth;
-        options.fitHeight = options.minHeight;
-    }
+    options.minWidth = plan.atLeast.width;
+    options.minHeight = plan.atLeast.height;
+    options.fitWidth = plan.fit.width;
+    options.fitHeight = plan.fit.height;
     return options;
 }
 
@@ -226,14 +188,28 @@ void PicBoxWidget::decode(QSize client)
     discardPicture();
     if (settings_.picture.empty())
         return;
-    const picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone());
+    const picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
     picture::Result result = picture::decode(settings_.picture, options);
     if (!result.picture || result.picture->frames.empty())
         return; // no kind, refused or too large: the box shows its background
     picture_ = std::move(result.picture);
-    const picture::Frame& first = picture_->frames.front();
-    reduced_ = first.width < picture_->width || first.height < picture_->height;
     fitted_ = options.fitWidth > 0 && picture_->frames.size() == 1;
+}
+
+void PicBoxWidget::review()
+{
+    halftone_ = halftone();
+    // Nothing held is either no picture or bytes that did not decode, which
+    // another size would not mend; a new picture is decoded where it is set.
+    if (!picture_)
+        return;
+    const picture::Frame& first = picture_->frames.front();
+    const core::DecodedPicture have{true, {picture_->width, picture_->height}, {first.width, first.height}, fitted_};
+    const QSize client = clientSize();
+    if (!core::planDecode(have, {settings_.displayMode, {client.width(), client.height()}, halftone_}).decode)
+        return;
+    decode(client);
+    client_->update();
 }
 
 void PicBoxWidget::discardPicture()
@@ -242,7 +218,6 @@ void PicBoxWidget::discardPicture()
     scaledSize_ = QSize();
     cachedFrame_ = -1;
     picture_.reset();
-    reduced_ = false;
     fitted_ = false;
     frame_ = 0;
 }
@@ -262,6 +237,20 @@ void PicBoxWidget::placeClient()
 void PicBoxWidget::resizeEvent(QResizeEvent*)
 {
     placeClient();
+    review();
+}
+
+void PicBoxWidget::showEvent(QShowEvent*)
+{
+    // The screen it is shown on may not be the one asked at creation.
+    review();
+}
+
+bool PicBoxWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        review();
+    return QWidget::event(event);
 }
 
 void PicBoxWidget::changeEvent(QEvent* event)
@@ -310,22 +299,6 @@ void PicBoxWidget::paintClient(QPainter& painter)
         return;
     const QSize size(d.width, d.height);
 
-    // A picture decoded reduced for a smaller destination than this one (the
-    // box grew, or another display mode needs more pixels), or fitted to
-    // another destination or method, is decoded again from the kept bytes,
-    // for this destination.
-    if (reduced_ || fitted_) {
-        const picture::Frame& f = picture_->frames.front();
-        const bool again = fitted_ ? QSize(f.width, f.height) != size || !halftone()
-                                   : f.width < size.width() || f.height < size.height();
-        if (again) {
-            discardPicture();
-            decode(settings_.displayMode == 0 ? QSize() : size.expandedTo(clientSize()));
-            if (!picture_)
-                return;
-        }
-    }
-
     const int index = std::clamp(frame_, 0, static_cast<int>(picture_->frames.size()) - 1);
     const QImage& image = frameImage(index, size);
     painter.drawImage(QPoint(d.x, d.y), image);
@@ -337,9 +310,8 @@ void PicBoxWidget::paintClient(QPainter& painter)
 const QImage& PicBoxWidget::frameImage(int index, QSize size)
 {
     // The platform's halftone stretch on deep screens, dropping rows and
-    // columns on shallow ones; asked each time, as the box may move to
-    // another screen.
-    const bool halftone = this->halftone();
+    // columns on shallow ones, as decided for the screen the box is on.
+    const bool halftone = halftone_;
     const auto frames = static_cast<qsizetype>(picture_->frames.size());
     const bool keepAll = frames * size.width() * size.height() * 4 <= kScaledCacheBudget;
     if (size != scaledSize_ || halftone != scaledHalftone_ || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
@@ -353,14 +325,16 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
         return slot;
 
     const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
-    const bool knownOpaque = picture_->kind == picture::Kind::Jpeg;
+    // Opaque frames are drawn as plain RGB; others with their alpha, so the
+    // background shows through.
+    const FrameAlpha alpha = picture_->kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
     if (frame.width == size.width() && frame.height == size.height()) {
         // scaled_ is always cleared before picture_ changes or goes.
-        slot = borrow(frame, knownOpaque);
+        slot = borrowImage(frame, alpha);
     } else {
-        slot = adopt(halftone ? picture::scaleArea(frame, size.width(), size.height())
-                              : picture::scaleDrop(frame, size.width(), size.height()),
-                     knownOpaque);
+        slot = adoptImage(halftone ? picture::scaleArea(frame, size.width(), size.height())
+                                   : picture::scaleDrop(frame, size.width(), size.height()),
+                          alpha);
     }
     cachedFrame_ = index;
     return slot;
@@ -372,19 +346,9 @@ bool PicBoxWidget::halftone() const
     return !s || s->depth() > 16;
 }
 
-// GIF and WebP animation. The frames advance on a single-shot timer of the GUI
-// thread rather than on a worker thread: a widget can only be painted on
-// the GUI thread, so a worker could do no more than count frames and post
-// each change back here. The timer behaves the same where it can be seen:
-// advancing begins at the animation's first paint, each frame stays for
-// its own delay (the decoder gives 50 ms for a stored 0), and stopping is
-// synchronous, so no frame of a replaced picture or a destroyed box is ever
-// drawn, and no state is shared between threads. A change of frame is late
-// only while the GUI thread is busy, when nothing could be painted anyway.
-//
-// After the last frame the animation starts again from the first, for as
-// long as the picture is shown; the decoder does not report a GIF's stored
-// loop count, and looping is what such files are nearly always made for.
+// GIF and WebP animation, on a single-shot timer of the GUI thread: only that
+// thread can paint, and stopping it is synchronous, so no frame of a replaced
+// picture is drawn. bench/animation_bench.cpp measures how well frames keep time.
 void PicBoxWidget::startAnimation()
 {
     animationStarted_ = true;
@@ -406,6 +370,7 @@ void PicBoxWidget::nextFrame()
 {
     if (!picture_ || picture_->frames.size() < 2)
         return;
+    // Round and round while shown: the stored loop count is not read.
     frame_ = (frame_ + 1) % static_cast<int>(picture_->frames.size());
     animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));
     client_->update();

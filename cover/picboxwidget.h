@@ -7,9 +7,11 @@
 // frame narrows what the picture and the children see, and everything drawn
 // inside is clipped to the client area.
 //
-// A picture is decoded when it is set (and at creation), not when painted;
-// it is scaled once per destination size and scaling method and the result
-// kept until the picture, the size or the screen depth changes.
+// A picture is decoded when it is set (and at creation), and again only
+// when the client area, the display mode or the screen's depth leaves what
+// is held too small or fitted wrongly: never when painted. It is scaled
+// once per destination size and scaling method and the result kept until
+// the picture, the size or the screen depth changes.
 #pragma once
 
 #include "cover/control.h"
@@ -48,15 +50,17 @@ public:
     bool animating() const { return animation_.isActive(); }
 
     // The options a box decodes with when its client area is `client` in
-    // display mode `mode`: a JPEG may come out reduced by DCT scaling, but
-    // never below what the picture can be drawn at in that area; stretched
-    // with the halftone method, a picture of one frame comes out already
-    // fitted to the area.
+    // display mode `mode` (see core::planDecode): a JPEG may come out
+    // reduced by DCT scaling, but never below what the picture can be drawn
+    // at in that area; stretched with the halftone method, a picture of one
+    // frame comes out already fitted to the area.
     static picture::Options decodeOptions(int mode, QSize client, bool allFrames, bool halftone);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -67,6 +71,7 @@ private:
     void placeClient();
     void setPicture(const core::Value& value);
     void decode(QSize client);
+    void review();
     void discardPicture();
     void startAnimation();
     void stopAnimation();
@@ -77,8 +82,8 @@ private:
     core::PicBoxSettings settings_;
     Client* client_ = nullptr;
     std::optional<picture::Picture> picture_;
-    bool reduced_ = false; // decoded smaller than natural size (JPEG DCT scaling)
     bool fitted_ = false; // decoded fitted to the destination (see decodeOptions)
+    bool halftone_ = true; // scaled by the halftone method: the screen is deep
 
     // Frames as drawn, at scaledSize_ by the method in scaledHalftone_. All
     // frames are kept when they fit in a budget, else only the one on show.
@@ -90,8 +95,8 @@ private:
     bool scaledHalftone_ = false;
     int cachedFrame_ = -1; // which frame scaled_[0] holds when only one is kept
 
-    // GIF animation (see startAnimation for why this is a timer on the GUI
-    // thread rather than a thread of its own).
+    // GIF and WebP animation (see startAnimation for why a timer of the GUI
+    // thread).
     QTimer animation_;
     bool animationStarted_ = false;
     int frame_ = 0;

@@ -55,4 +55,30 @@ PixelRect clientArea(int borderStyle, int W, int H)
     return {t, t, std::max(0, W - 2 * t), std::max(0, H - 2 * t)};
 }
 
+DecodePlan planDecode(const DecodedPicture& have, const PictureView& want)
+{
+    const int mode = std::clamp(want.displayMode, 0, 2);
+    if (have.held) {
+        const PixelRect d =
+            pictureDestination(mode, have.natural.width, have.natural.height, want.client.width, want.client.height);
+        const PixelSize& got = have.decoded;
+        bool again = false;
+        if (d.empty())
+            again = false; // nothing is drawn, so anything held will do
+        else if (have.fitted)
+            again = got.width != d.width || got.height != d.height || !want.halftone;
+        else if (got.width < have.natural.width || got.height < have.natural.height) // decoded reduced
+            again = got.width < d.width || got.height < d.height;
+        if (!again)
+            return {};
+    }
+    DecodePlan plan;
+    plan.decode = true;
+    if (mode != 0)
+        plan.atLeast = {std::max(1, want.client.width), std::max(1, want.client.height)};
+    if (mode == 1 && want.halftone)
+        plan.fit = plan.atLeast;
+    return plan;
+}
+
 } // namespace core

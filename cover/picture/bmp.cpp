@@ -123,6 +123,33 @@ std::uint8_t readDibRow(const DibPixels& in, const std::array<std::uint32_t, 256
 
 } // namespace
 
+Error locateDibPixels(core::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
+                      std::uint64_t rowsStart, std::uint64_t width, std::uint64_t height, DibPixels& out)
+{
+    const std::size_t entries = dibPaletteEntries(header);
+    const std::uint64_t paletteEnd = paletteStart + entries * dibPaletteEntrySize(header);
+    if (rowsStart < paletteEnd)
+        return Error::BadHeader;
+    if (paletteEnd > bytes.size())
+        return Error::Truncated;
+    // checkSize has held each side to at most 65536 and the whole to
+    // kMaxPixels, so these sums stay far from overflow.
+    const std::uint64_t stride = dibStride(width, header.bitCount);
+    const std::uint64_t lastRow = (width * header.bitCount + 7) / 8;
+    if (rowsStart + stride * (height - 1) + lastRow > bytes.size())
+        return Error::Truncated;
+
+    out = DibPixels{};
+    out.palette = bytes.data() + paletteStart;
+    out.paletteEntries = entries;
+    out.paletteEntrySize = dibPaletteEntrySize(header);
+    out.rows = bytes.data() + rowsStart;
+    out.stride = stride;
+    out.bitCount = header.bitCount;
+    out.topDown = header.height < 0;
+    return Error::None;
+}
+
 void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen)
 {
     const std::array<std::uint32_t, 256> palette = dibPalette(in);
@@ -155,29 +182,10 @@ Result decodeBmp(core::ByteView bytes, const Options& options)
     const std::uint64_t w = header.width < 0 ? -header.width : header.width;
     const std::uint64_t h = header.height < 0 ? -header.height : header.height;
 
-    const std::size_t entries = dibPaletteEntries(header);
-    const std::uint64_t paletteStart = kFileHeader + header.headerSize;
-    const std::uint64_t paletteEnd = paletteStart + entries * dibPaletteEntrySize(header);
-    if (pixelOffset < paletteEnd)
-        return failure(Error::BadHeader);
-    if (paletteEnd > bytes.size())
-        return failure(Error::Truncated);
-
-    // Every row must lie inside the bytes; only the last row's padding may be
-    // missing. Sizes are at most 16384 a side, so this stays far from overflow.
-    const std::uint64_t stride = dibStride(w, header.bitCount);
-    const std::uint64_t lastRow = (w * header.bitCount + 7) / 8;
-    if (pixelOffset + stride * (h - 1) + lastRow > bytes.size())
-        return failure(Error::Truncated);
-
     DibPixels in;
-    in.palette = bytes.data() + paletteStart;
-    in.paletteEntries = entries;
-    in.paletteEntrySize = dibPaletteEntrySize(header);
-    in.rows = bytes.data() + pixelOffset;
-    in.stride = stride;
-    in.bitCount = header.bitCount;
-    in.topDown = header.height < 0;
+    if (const Error e = locateDibPixels(bytes, header, kFileHeader + header.headerSize, pixelOffset, w, h, in);
+        e != Error::None)
+        return failure(e);
 
     Frame frame;
     const bool fit = options.fitWidth > 0 && options.fitHeight > 0

@@ -66,7 +66,7 @@ inline std::size_t dibPaletteEntrySize(const DibHeader& header) { return header.
 inline std::uint64_t dibStride(std::uint64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
 
 // Fills `frame` (already sized width x rows) from the stored rows at `pixels`.
-// The caller has checked that every row lies inside the bytes. Indices beyond
+// locateDibPixels has checked that every row lies inside the bytes. Indices beyond
 // the palette give opaque black; the fourth byte of a 32-bit pixel is returned
 // in `alphaSeen` (OR of all of them) and stored as the alpha of each pixel.
 struct DibPixels {
@@ -79,5 +79,12 @@ struct DibPixels {
     bool topDown = false;
 };
 void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen);
+
+// Where a bitmap's palette (at paletteStart) and rows (at rowsStart) lie in
+// `bytes` for a picture of width x height, both at least 1. BadHeader when
+// the rows would start inside the palette, Truncated unless the palette and
+// every row lie inside the bytes; only the last row's padding may be missing.
+Error locateDibPixels(core::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
+                      std::uint64_t rowsStart, std::uint64_t width, std::uint64_t height, DibPixels& out);
 
 } // namespace picture::detail

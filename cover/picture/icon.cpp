@@ -103,26 +103,18 @@ Result dibEntry(core::ByteView data, Kind kind, const Options& options)
     if (const Error e = checkSize(w, h, options.limits); e != Error::None)
         return failure(e);
 
-    const std::size_t entries = dibPaletteEntries(header);
-    const std::uint64_t paletteStart = header.headerSize;
-    const std::uint64_t paletteEnd = paletteStart + entries * dibPaletteEntrySize(header);
-    const std::uint64_t stride = dibStride(static_cast<std::uint64_t>(w), header.bitCount);
-    const std::uint64_t lastRow = (static_cast<std::uint64_t>(w) * header.bitCount + 7) / 8;
-    if (paletteEnd + stride * static_cast<std::uint64_t>(h - 1) + lastRow > data.size())
-        return failure(Error::Truncated);
+    // The rows follow the palette directly, and the mask follows the rows.
+    DibPixels in;
+    const std::uint64_t paletteEnd = header.headerSize + dibPaletteEntries(header) * dibPaletteEntrySize(header);
+    if (const Error e = locateDibPixels(data, header, header.headerSize, paletteEnd, static_cast<std::uint64_t>(w),
+                                       static_cast<std::uint64_t>(h), in);
+        e != Error::None)
+        return failure(e);
 
     Frame frame;
     frame.width = static_cast<int>(w);
     frame.height = static_cast<int>(h);
     frame.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    DibPixels in;
-    in.palette = data.data() + paletteStart;
-    in.paletteEntries = entries;
-    in.paletteEntrySize = dibPaletteEntrySize(header);
-    in.rows = data.data() + paletteEnd;
-    in.stride = stride;
-    in.bitCount = header.bitCount;
-    in.topDown = header.height < 0;
     std::uint8_t alphaSeen = 0;
     readDibRows(in, frame, alphaSeen);
 
@@ -131,7 +123,7 @@ Result dibEntry(core::ByteView data, Kind kind, const Options& options)
     if (header.bitCount != 32 || alphaSeen == 0) {
         for (auto& px : frame.pixels)
             px |= 0xFF000000u;
-        applyMask(data, paletteEnd + stride * static_cast<std::uint64_t>(h), in.topDown, frame);
+        applyMask(data, paletteEnd + in.stride * static_cast<std::uint64_t>(h), in.topDown, frame);
     }
 
     Picture picture;

@@ -11,6 +11,13 @@ void PrintTo(const PixelRect& r, std::ostream* os)
 {
     *os << r.x << "," << r.y << " " << r.width << "x" << r.height;
 }
+std::ostream& operator<<(std::ostream& os, const DecodePlan& p)
+{
+    if (!p.decode)
+        return os << "keep";
+    return os << "decode, at least " << p.atLeast.width << "x" << p.atLeast.height << ", fitted to "
+              << p.fit.width << "x" << p.fit.height;
+}
 } // namespace core
 
 namespace {
@@ -105,6 +112,55 @@ TEST(PictureBorder, ClientAreaPerStyle)
     }
     // A box smaller than its frame has an empty client area, not a negative one.
     EXPECT_EQ(core::clientArea(4, 6, 3), (PixelRect{5, 5, 0, 0}));
+}
+
+// When a picture box decodes (again), and what it asks the decoder for. A
+// JPEG of 2000x1600 comes out reduced (500x400) or fitted (550x456); the box
+// is the illustration frame unless a case says otherwise.
+TEST(PlanDecode, Table)
+{
+    using core::DecodedPicture;
+    using core::DecodePlan;
+    const DecodedPicture none{};
+    const DecodedPicture full{true, {2000, 1600}, {2000, 1600}, false};
+    const DecodedPicture reduced{true, {2000, 1600}, {500, 400}, false};
+    const DecodedPicture fitted{true, {2000, 1600}, {550, 456}, true};
+    const DecodePlan keep{};
+    const struct {
+        const char* what;
+        DecodedPicture have;
+        core::PictureView view;
+        DecodePlan want;
+    } cases[] = {
+        // Nothing held: decoded for the view.
+        {"natural size needs every pixel", none, {0, {550, 456}, true}, {true, {0, 0}, {0, 0}}},
+        {"stretched, halftone: fitted while decoding", none, {1, {550, 456}, true}, {true, {550, 456}, {550, 456}}},
+        {"stretched, shallow screen: reduced, not fitted", none, {1, {550, 456}, false}, {true, {550, 456}, {0, 0}}},
+        {"centred: the client area bounds it", none, {2, {550, 456}, true}, {true, {550, 456}, {0, 0}}},
+        {"client area of no size still asks for a pixel", none, {1, {0, 0}, true}, {true, {1, 1}, {1, 1}}},
+        {"mode out of range counts as the nearer end", none, {-3, {550, 456}, true}, {true, {0, 0}, {0, 0}}},
+        // Held at full size: always enough.
+        {"full size, any mode", full, {1, {550, 456}, true}, keep},
+        {"full size, natural", full, {0, {550, 456}, true}, keep},
+        {"full size, stretched larger than it", full, {1, {4000, 3000}, true}, keep},
+        // Held reduced: kept while at least as large as the destination.
+        {"reduced, centred in a smaller box", reduced, {2, {400, 300}, true}, keep},
+        {"reduced, the box grew past it", reduced, {2, {800, 700}, true}, {true, {800, 700}, {0, 0}}},
+        {"reduced, natural needs more", reduced, {0, {550, 456}, true}, {true, {0, 0}, {0, 0}}},
+        {"reduced, stretched taller than it", reduced, {1, {500, 401}, false}, {true, {500, 401}, {0, 0}}},
+        // Held fitted: kept only for the very destination and method.
+        {"fitted, same destination", fitted, {1, {550, 456}, true}, keep},
+        {"fitted, the box shrank", fitted, {1, {300, 240}, true}, {true, {300, 240}, {300, 240}}},
+        {"fitted, moved to a shallow screen", fitted, {1, {550, 456}, false}, {true, {550, 456}, {0, 0}}},
+        {"fitted, centred now", fitted, {2, {550, 456}, true}, {true, {550, 456}, {0, 0}}},
+        // Nothing drawn: whatever is held will do.
+        {"reduced, client area of no size", reduced, {2, {0, 0}, true}, keep},
+        {"fitted, client area of no size", fitted, {1, {0, 300}, true}, keep},
+    };
+    for (const auto& c : cases) {
+        const DecodePlan have = core::planDecode(c.have, c.view);
+        EXPECT_EQ(have, c.want) << c.what << ": have " << have << ", want " << c.want;
+    }
 }
 
 } // namespace

@@ -463,9 +463,10 @@ TEST(PicBoxPaint, LargeJpegDecodedReducedThenFullWhenNeeded)
     EXPECT_PIXEL(shown, 75, 120, QColor(30, 60, 200));
     EXPECT_PIXEL(shown, 225, 120, QColor(230, 180, 30));
 
+    // Decided when the mode changes, before anything is painted.
     b.box->set(kMode, std::int32_t{0});
-    shown = grab(b.box);
     EXPECT_EQ(b.box->decodedSize(), QSize(2000, 1600));
+    shown = grab(b.box);
     EXPECT_PIXEL(shown, 299, 239, QColor(30, 60, 200));
 
     b.box->set(kMode, std::int32_t{2});
