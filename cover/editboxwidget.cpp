@@ -37,7 +37,7 @@ namespace cover {
 
 namespace {
 
-constexpr int kContent = 8, kMultiLine = 15, kSelectedText = 26;
+using Settings = core::EditBoxSettings;
 
 bool isEnter(const QKeyEvent* e)
 {
@@ -802,23 +802,23 @@ void EditBoxWidget::replaceSelection(const std::string& gbk)
 
 core::Value EditBoxWidget::get(int index) const
 {
-    if (index == kContent)
+    if (index == Settings::kContent)
         return content();
-    if (index == kSelectedText)
+    if (index == Settings::kSelectedText)
         return selectedText();
     return settings_.get(index);
 }
 
 void EditBoxWidget::set(int index, const core::Value& value)
 {
-    if (index == kSelectedText) {
+    if (index == Settings::kSelectedText) {
         replaceSelection(core::asText(value));
         return;
     }
     settings_.set(index, value);
-    if (index == kContent) {
+    if (index == Settings::kContent) {
         setContent(settings_.content);
-    } else if (index == kMultiLine) {
+    } else if (index == Settings::kMultiLine) {
         if ((settings_.multiLine != 0) != (multi_ != nullptr))
             makeEditor();
     } else {

@@ -184,7 +184,7 @@ Control* TransLabelWidget::create(const CreateParams& params)
 
 void TransLabelWidget::set(int index, const core::Value& value)
 {
-    if (index < 8 || index > 14)
+    if (index < core::TransLabelSettings::kCaption || index > core::TransLabelSettings::kVAlign)
         return;
     settings_.set(index, value);
     refresh();

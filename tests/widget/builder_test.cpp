@@ -6,6 +6,7 @@
 #include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "cover/core/editbox_settings.h"
 #include "platform/fatal.h"
 #include "platform/gbk.h"
 
@@ -195,7 +196,7 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
     qApp->installEventFilter(rules.get());
     settle();
 
-    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), 8));
+    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent));
     for (const char* name : {"编辑框2", "按钮1", "按钮2"}) {
         w(name)->setFocus();
         settle();
@@ -203,7 +204,7 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
         press(QApplication::focusWidget(), Qt::Key_Enter);
     }
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), 8)), before);
+    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent)), before);
 
     w("按钮2")->setFocus();
     settle();
