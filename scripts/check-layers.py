@@ -5,7 +5,8 @@ Every `#include "..."` in the tree's C++ files is resolved (beside the file
 first, then from the top of the tree, as the compiler does) and judged by the
 floor of the folder it comes from and the floor of the folder it reaches:
 
-    base  ->  platform, assets  ->  cover, skin  ->  app  ->  tools, bench, fuzz, serve, tests
+    base  ->  platform, assets  ->  cover, skin  ->  app  ->  testsupport
+          ->  tools, bench, fuzz, serve, tests
 
 A folder may include its own files and any folder on a lower floor; two
 folders on one floor never include each other. Sub-folders (cover/core,
@@ -31,6 +32,8 @@ FLOORS = [
     ["platform", "assets"],
     ["cover", "skin"],
     ["app"],
+    # The program's window for the tests and the benchmarks, both above it.
+    ["testsupport"],
     ["tools", "bench", "fuzz", "serve", "tests"],
 ]
 FLOOR_OF = {folder: n for n, folders in enumerate(FLOORS) for folder in folders}
