@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "app/core/entry_ids.h"
 #include "app/form.h"
 #include "cover/control.h"
 
@@ -9,14 +10,9 @@
 
 namespace app {
 
-namespace {
-// 图片框1, the cover picture box, as the stored layout has it.
-constexpr std::uint32_t kCanvasEntry = 0x16010021;
-} // namespace
-
 QWidget* canvasWidget(Form& form)
 {
-    cover::Control* canvas = form.control(kCanvasEntry);
+    cover::Control* canvas = form.control(core::entry::PicBox1);
     return canvas ? canvas->widget() : nullptr;
 }
 

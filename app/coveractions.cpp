@@ -6,7 +6,9 @@
 #include "cover/actions.h"
 #include "cover/colours.h"
 #include "cover/commondlghost.h"
+#include "cover/core/commondlg_settings.h"
 #include "cover/core/picbox_settings.h"
+#include "cover/core/translabel_settings.h"
 #include "cover/picture/picture.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -33,7 +35,6 @@ namespace app {
 
 namespace {
 
-constexpr int kCaption = 8, kBackground = 9, kPicture = 10, kDialogFileName = 10;
 
 // The folder of the last save this run; empty until the first.
 QString& lastSaveFolder()
@@ -50,7 +51,7 @@ bool isJpegName(const QString& path)
 
 QString captionOf(Form& form, std::uint32_t label)
 {
-    return platform::fromGbk(core::asText(form.get(label, kCaption)));
+    return platform::fromGbk(core::asText(form.get(label, core::TransLabelSettings::kCaption)));
 }
 
 // Image data as bytes the illustration frame takes: as they come when the
@@ -89,7 +90,7 @@ core::Bytes pictureBytes(const QMimeData* data, QColor background)
 
 QColor frameBackground(Form& form)
 {
-    const core::Value v = form.get(cover::entry::PicBox2, kBackground);
+    const core::Value v = form.get(core::entry::PicBox2, core::PicBoxSettings::kBackground);
     const auto* colour = std::get_if<core::Colour>(&v);
     return cover::backgroundColour(colour ? *colour : core::kButtonFace);
 }
@@ -121,7 +122,7 @@ void forgetSaveFolder()
 QString proposedCoverName(Form& form)
 {
     QString name;
-    for (const QChar c : captionOf(form, cover::entry::Label1) + captionOf(form, cover::entry::Label2))
+    for (const QChar c : captionOf(form, core::entry::Label1) + captionOf(form, core::entry::Label2))
         if (!c.isSpace() && c.category() != QChar::Other_Control && !QStringLiteral("/\\:*?\"<>|").contains(c))
             name += c;
     if (name.isEmpty())
@@ -220,13 +221,13 @@ void pasteIllustration(Form& form)
 
 void restoreDefaultIllustration(Form& form)
 {
-    const core::LayoutEntry* e = form.layout().find(cover::entry::PicBox2);
+    const core::LayoutEntry* e = form.layout().find(core::entry::PicBox2);
     core::PicBoxSettings stored;
     if (!e || core::PicBoxSettings::read(e->settings, stored) != core::RecordError::None)
         return;
-    form.set(cover::entry::PicBox2, kPicture, std::move(stored.picture));
+    form.set(core::entry::PicBox2, core::PicBoxSettings::kPicture, std::move(stored.picture));
     // The frame shows no file now: a cancel in the dialog leaves it so.
-    form.set(cover::entry::CommonDlg1, kDialogFileName, std::string());
+    form.set(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName, std::string());
 }
 
 CoverActions::CoverActions(Form& form, QObject* parent)

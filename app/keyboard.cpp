@@ -1,6 +1,7 @@
 #include "keyboard.h"
 
 #include "app/canvas.h"
+#include "app/core/key_rules.h"
 #include "app/coveractions.h"
 #include "app/form.h"
 #include "app/mainwindow.h"

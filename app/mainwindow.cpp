@@ -36,9 +36,9 @@ void MainWindow::applyTitle()
 void MainWindow::set(int index, const core::Value& value)
 {
     settings_.set(index, value);
-    if (index == 8)
+    if (index == core::WindowSettings::kTitle)
         applyTitle();
-    else if (index == 10)
+    else if (index == core::WindowSettings::kBackground)
         update();
 }
 

@@ -1,5 +1,7 @@
 #include "actions.h"
 
+#include "cover/core/editbox_settings.h"
+#include "cover/core/translabel_settings.h"
 #include "cover/property_access.h"
 
 #include <utility>
@@ -10,23 +12,21 @@ namespace {
 // Edit box -> overlay label. The pairs are not in name order; this table is
 // the only link between the panel and the cover.
 constexpr std::pair<std::uint32_t, std::uint32_t> kPairs[] = {
-    {entry::EditBox1, entry::Label3}, // approval note
-    {entry::EditBox2, entry::Label1}, // subject
-    {entry::EditBox3, entry::Label2}, // volume number
-    {entry::EditBox4, entry::Label4}, // course kind
-    {entry::EditBox5, entry::Label5}, // editors and authors
-    {entry::EditBox6, entry::Label8}, // publisher
+    {core::entry::EditBox1, core::entry::Label3}, // approval note
+    {core::entry::EditBox2, core::entry::Label1}, // subject
+    {core::entry::EditBox3, core::entry::Label2}, // volume number
+    {core::entry::EditBox4, core::entry::Label4}, // course kind
+    {core::entry::EditBox5, core::entry::Label5}, // editors and authors
+    {core::entry::EditBox6, core::entry::Label8}, // publisher
 };
-constexpr int kContent = 8;
-constexpr int kCaption = 8;
 } // namespace
 
 void compose(PropertyAccess& access)
 {
     for (const auto& [box, label] : kPairs) {
         // Each label is on screen before the next pair is read.
-        core::Value text = access.get(box, kContent);
-        access.set(label, kCaption, text);
+        core::Value text = access.get(box, core::EditBoxSettings::kContent);
+        access.set(label, core::TransLabelSettings::kCaption, text);
     }
 }
 

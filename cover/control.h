@@ -4,7 +4,6 @@
 #pragma once
 
 #include "app/core/bytes.h"
-#include "app/core/key_rules.h"
 #include "app/core/value.h"
 
 #include <QRect>

@@ -21,7 +21,6 @@
 #include <QTextFrame>
 #include <QTextFrameFormat>
 #include <QPaintEngine>
-#include <QRawFont>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
@@ -37,7 +36,7 @@ namespace cover {
 
 namespace {
 
-constexpr int kContent = 8, kMultiLine = 15, kSelectedText = 26;
+using Settings = core::EditBoxSettings;
 
 bool isEnter(const QKeyEvent* e)
 {
@@ -501,36 +500,11 @@ struct LineBox {
     int height() const { return ascent + descent; }
 };
 
-std::uint16_t bigEndian16(const QByteArray& table, int offset)
-{
-    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(table[offset]) << 8)
-                                      | static_cast<std::uint8_t>(table[offset + 1]));
-}
-
-// A text line of the font: the face's typographic ascender and descender
-// (OS/2 table), which for the CJK faces is exactly the em box; their
-// ordinary ascent and descent add almost half an em of room for clipping
-// that a line of the faces the panel was laid out for doesn't have. Faces
-// without those figures keep their ordinary metrics.
+// The editor works in whole pixels; the typographic figures already are.
 LineBox lineBoxOf(const QFont& font)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (raw.isValid()) {
-        const QByteArray os2 = raw.fontTable("OS/2");
-        const QByteArray head = raw.fontTable("head");
-        if (os2.size() >= 72 && head.size() >= 20) {
-            const int unitsPerEm = bigEndian16(head, 18);
-            const int ascender = static_cast<std::int16_t>(bigEndian16(os2, 68));
-            const int descender = static_cast<std::int16_t>(bigEndian16(os2, 70));
-            if (unitsPerEm > 0 && ascender > 0 && descender <= 0) {
-                const double scale = raw.pixelSize() / unitsPerEm;
-                return {static_cast<int>(std::lround(ascender * scale)),
-                        static_cast<int>(std::lround(-descender * scale))};
-            }
-        }
-    }
-    const QFontMetrics fm(font);
-    return {fm.ascent(), fm.descent()};
+    const core::LineMetrics line = typoLineMetrics(font);
+    return {static_cast<int>(std::lround(line.ascent)), static_cast<int>(std::lround(line.descent))};
 }
 
 // The line editor draws its text one pixel below its top edge.
@@ -802,23 +776,23 @@ void EditBoxWidget::replaceSelection(const std::string& gbk)
 
 core::Value EditBoxWidget::get(int index) const
 {
-    if (index == kContent)
+    if (index == Settings::kContent)
         return content();
-    if (index == kSelectedText)
+    if (index == Settings::kSelectedText)
         return selectedText();
     return settings_.get(index);
 }
 
 void EditBoxWidget::set(int index, const core::Value& value)
 {
-    if (index == kSelectedText) {
+    if (index == Settings::kSelectedText) {
         replaceSelection(core::asText(value));
         return;
     }
     settings_.set(index, value);
-    if (index == kContent) {
+    if (index == Settings::kContent) {
         setContent(settings_.content);
-    } else if (index == kMultiLine) {
+    } else if (index == Settings::kMultiLine) {
         if ((settings_.multiLine != 0) != (multi_ != nullptr))
             makeEditor();
     } else {

@@ -5,9 +5,11 @@
 #include "platform/gbk.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace cover {
@@ -66,6 +68,38 @@ QFont makeControlFont(const core::Bytes& fontValue)
             font.setStretch(std::clamp(static_cast<int>(std::lround(f.width * 100.0 / avg)), 1, 4000));
     }
     return font;
+}
+
+namespace {
+
+std::uint16_t bigEndian16(const QByteArray& table, int offset)
+{
+    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(table[offset]) << 8)
+        | static_cast<std::uint8_t>(table[offset + 1]));
+}
+
+} // namespace
+
+core::LineMetrics typoLineMetrics(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid()) {
+        const QByteArray os2 = raw.fontTable("OS/2");
+        const QByteArray head = raw.fontTable("head");
+        if (os2.size() >= 72 && head.size() >= 20) {
+            const int unitsPerEm = bigEndian16(head, 18);
+            const int ascender = static_cast<std::int16_t>(bigEndian16(os2, 68));
+            const int descender = static_cast<std::int16_t>(bigEndian16(os2, 70));
+            // A descender above the baseline would make a line shorter than
+            // its own ascent; such a face is treated as lacking the figures.
+            if (unitsPerEm > 0 && ascender > 0 && descender <= 0) {
+                const double scale = raw.pixelSize() / unitsPerEm;
+                return {std::round(ascender * scale), std::round(-descender * scale)};
+            }
+        }
+    }
+    const QFontMetricsF fm(font);
+    return {fm.ascent(), fm.descent()};
 }
 
 } // namespace cover

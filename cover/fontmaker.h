@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/core/bytes.h"
+#include "cover/core/text_layout.h"
 
 #include <QFont>
 
@@ -18,5 +19,13 @@ namespace cover {
 QString mapFaceName(const std::string& gbkFace);
 
 QFont makeControlFont(const core::Bytes& fontValue);
+
+// The line a text of the font takes: the face's typographic ascender and
+// descender (OS/2 table), in whole pixels, which for the CJK faces is
+// exactly the em box. Their ordinary ascent and descent add almost half an
+// em of room for clipping that a line of the Song faces the cover and the
+// panel were laid out for doesn't have, and would push the editors' block
+// past its label. Faces without those figures keep their ordinary metrics.
+core::LineMetrics typoLineMetrics(const QFont& font);
 
 } // namespace cover

@@ -14,8 +14,8 @@
 namespace cover {
 
 namespace {
-constexpr int kDialogFileName = 10, kDialogFilter = 11, kDialogFilterIndex = 12;
-constexpr int kPicture = 10;
+using Dialog = core::CommonDlgSettings;
+using PicBox = core::PicBoxSettings;
 
 // Everything the picture library decodes, first all together, then kind by
 // kind. The list shows each entry's description only, so the kinds carry
@@ -70,7 +70,7 @@ QString whyUnread(const QString& path)
 
 void tell(PropertyAccess& access, const QString& title, const QString& what, const QString& reason)
 {
-    Control* frame = access.control(entry::PicBox2);
+    Control* frame = access.control(core::entry::PicBox2);
     QWidget* parent = frame ? frame->widget()->window() : nullptr;
     QMessageBox::warning(parent, title,
                          what + QStringLiteral("：") + reason + QStringLiteral("。") + supportedKindsText());
@@ -80,27 +80,27 @@ void tell(PropertyAccess& access, const QString& title, const QString& what, con
 // otherwise the frame goes back to what it had, and the error says why.
 picture::Error tryShow(PropertyAccess& access, core::Bytes bytes)
 {
-    auto* box = dynamic_cast<PicBoxWidget*>(access.control(entry::PicBox2));
+    auto* box = dynamic_cast<PicBoxWidget*>(access.control(core::entry::PicBox2));
     if (!box) {
         const picture::Error error = decodeError(bytes);
         if (error == picture::Error::None)
-            access.set(entry::PicBox2, kPicture, std::move(bytes));
+            access.set(core::entry::PicBox2, PicBox::kPicture, std::move(bytes));
         return error;
     }
     // The box decodes what it is given at once, and nothing is painted
     // before it is put back, so trying it in place costs a failure only.
-    core::Value before = box->get(kPicture);
-    box->set(kPicture, std::move(bytes));
+    core::Value before = box->get(PicBox::kPicture);
+    box->set(PicBox::kPicture, std::move(bytes));
     if (box->pictureKind() != picture::Kind::None)
         return picture::Error::None;
-    const picture::Error error = decodeError(core::asBytesValue(box->get(kPicture)));
-    box->set(kPicture, before);
+    const picture::Error error = decodeError(core::asBytesValue(box->get(PicBox::kPicture)));
+    box->set(PicBox::kPicture, before);
     return error == picture::Error::None ? picture::Error::Corrupt : error;
 }
 
 std::string fileNameSetting(PropertyAccess& access)
 {
-    return core::asText(access.get(entry::CommonDlg1, kDialogFileName));
+    return core::asText(access.get(core::entry::CommonDlg1, Dialog::kFileName));
 }
 
 } // namespace
@@ -117,17 +117,17 @@ std::string illustrationFilter()
 
 void loadIllustration(PropertyAccess& access)
 {
-    access.set(entry::CommonDlg1, kDialogFilter, illustrationFilter());
-    access.set(entry::CommonDlg1, kDialogFilterIndex, std::int32_t{0});
+    access.set(core::entry::CommonDlg1, Dialog::kFilter, illustrationFilter());
+    access.set(core::entry::CommonDlg1, Dialog::kFilterIndex, std::int32_t{0});
     const std::string confirmedBefore = fileNameSetting(access);
-    auto* dialog = dynamic_cast<CommonDlgHost*>(access.control(entry::CommonDlg1));
+    auto* dialog = dynamic_cast<CommonDlgHost*>(access.control(core::entry::CommonDlg1));
     const bool confirmed = dialog && dialog->open();
     const std::string name = fileNameSetting(access);
     if (confirmed) {
         // The setting keeps naming the file the frame shows: a file that
         // fails gives the name back, so a later cancel reads the last good one.
         if (!showIllustrationFile(access, platform::fromGbk(name)))
-            access.set(entry::CommonDlg1, kDialogFileName, confirmedBefore);
+            access.set(core::entry::CommonDlg1, Dialog::kFileName, confirmedBefore);
         return;
     }
     // A cancel reads the last confirmed file again, as it is on disk now; with
@@ -161,7 +161,7 @@ bool loadIllustrationFile(PropertyAccess& access, const QString& path)
     const QString full = QFileInfo(path).absoluteFilePath();
     if (!showIllustrationFile(access, full))
         return false;
-    access.set(entry::CommonDlg1, kDialogFileName, platform::toGbk(full));
+    access.set(core::entry::CommonDlg1, Dialog::kFileName, platform::toGbk(full));
     return true;
 }
 
@@ -172,7 +172,7 @@ bool showIllustrationData(PropertyAccess& access, core::Bytes bytes, const QStri
         return false;
     }
     // The frame now shows no file: a cancel in the dialog leaves it so.
-    access.set(entry::CommonDlg1, kDialogFileName, std::string());
+    access.set(core::entry::CommonDlg1, Dialog::kFileName, std::string());
     return true;
 }
 

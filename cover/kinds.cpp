@@ -1,6 +1,6 @@
 #include "kinds.h"
 
-#include "app/core/layout.h"
+#include "app/core/kind_codes.h"
 #include "cover/buttonwidget.h"
 #include "cover/commondlghost.h"
 #include "cover/editboxwidget.h"
@@ -11,18 +11,13 @@ namespace cover {
 
 namespace {
 const KindInfo kKinds[] = {
-    {core::kind::EditBox, "EditBox", &EditBoxWidget::create},
-    {core::kind::PicBox, "PicBox", &PicBoxWidget::create},
-    {core::kind::Button, "Button", &ButtonWidget::create},
-    {core::kind::CommonDlg, "CommonDlg", &CommonDlgHost::create},
-    {core::kind::TransLabel, "TransLabel", &TransLabelWidget::create},
+    {core::kind::EditBox, &EditBoxWidget::create},
+    {core::kind::PicBox, &PicBoxWidget::create},
+    {core::kind::Button, &ButtonWidget::create},
+    {core::kind::CommonDlg, &CommonDlgHost::create},
+    {core::kind::TransLabel, &TransLabelWidget::create},
 };
 } // namespace
-
-std::span<const KindInfo> kindTable()
-{
-    return kKinds;
-}
 
 const KindInfo* findKind(std::uint32_t code)
 {

@@ -5,19 +5,16 @@
 #include "cover/control.h"
 
 #include <cstdint>
-#include <span>
 
 namespace cover {
 
 struct KindInfo {
     std::uint32_t code;
-    const char* name;
     // Returns nullptr when the kind refuses its settings record. The result
     // is owned by its widget's parent; it is created hidden.
     Control* (*create)(const CreateParams& params);
 };
 
-std::span<const KindInfo> kindTable();
 const KindInfo* findKind(std::uint32_t code);
 
 } // namespace cover

@@ -19,7 +19,7 @@ namespace cover {
 
 namespace {
 
-constexpr int kBorderStyle = 8, kBackground = 9, kPicture = 10, kDisplayMode = 11, kPlayAnimation = 12;
+using Settings = core::PicBoxSettings;
 
 // Scaled frames of one animation are all kept while they take no more than
 // this; beyond it only the frame on show is, and each frame is scaled again
@@ -63,8 +63,8 @@ PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const
     , settings_(std::move(settings))
 {
     // A record may hold any number; the choices count as clamped from the start.
-    settings_.set(kBorderStyle, settings_.borderStyle);
-    settings_.set(kDisplayMode, settings_.displayMode);
+    settings_.set(Settings::kBorderStyle, settings_.borderStyle);
+    settings_.set(Settings::kDisplayMode, settings_.displayMode);
 
     client_ = new Client(this);
     animation_.setSingleShot(true);
@@ -102,7 +102,7 @@ core::Value PicBoxWidget::get(int index) const
 void PicBoxWidget::set(int index, const core::Value& value)
 {
     switch (index) {
-    case kBorderStyle: {
+    case Settings::kBorderStyle: {
         const int before = settings_.borderStyle;
         settings_.set(index, value);
         if (settings_.borderStyle != before) {
@@ -112,14 +112,14 @@ void PicBoxWidget::set(int index, const core::Value& value)
         }
         return;
     }
-    case kBackground:
+    case Settings::kBackground:
         settings_.set(index, value);
         client_->update();
         return;
-    case kPicture:
+    case Settings::kPicture:
         setPicture(value);
         return;
-    case kDisplayMode: {
+    case Settings::kDisplayMode: {
         const int before = settings_.displayMode;
         settings_.set(index, value);
         if (settings_.displayMode != before) {
@@ -128,7 +128,7 @@ void PicBoxWidget::set(int index, const core::Value& value)
         }
         return;
     }
-    case kPlayAnimation: {
+    case Settings::kPlayAnimation: {
         const bool before = settings_.playAnimation;
         settings_.set(index, value);
         // An animation is decoded again: all its frames, or only the first.
@@ -178,7 +178,7 @@ void PicBoxWidget::setPicture(const core::Value& value)
     // new bytes is looked at, whatever they turn out to be.
     stopAnimation();
     discardPicture();
-    settings_.set(kPicture, value);
+    settings_.set(Settings::kPicture, value);
     decode(clientSize());
     client_->update();
 }

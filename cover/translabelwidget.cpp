@@ -19,35 +19,6 @@ namespace cover {
 
 namespace {
 
-std::uint16_t bigEndian16(const QByteArray& table, int offset)
-{
-    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(table[offset]) << 8)
-        | static_cast<std::uint8_t>(table[offset + 1]));
-}
-
-// Lines are spaced by the face's typographic ascender and descender (for
-// the CJK faces: exactly the em box), the way the Song faces the cover was
-// laid out for space them; the generous ascent and descent the CJK faces
-// give for clipping would push the editors' block past its label. Faces
-// without those figures keep their ordinary metrics.
-core::LineMetrics lineMetricsOf(const QRawFont& raw, const QFontMetricsF& fm)
-{
-    if (raw.isValid()) {
-        const QByteArray os2 = raw.fontTable("OS/2");
-        const QByteArray head = raw.fontTable("head");
-        if (os2.size() >= 72 && head.size() >= 20) {
-            const int unitsPerEm = bigEndian16(head, 18);
-            const int ascender = static_cast<std::int16_t>(bigEndian16(os2, 68));
-            const int descender = static_cast<std::int16_t>(bigEndian16(os2, 70));
-            if (unitsPerEm > 0 && ascender > 0 && ascender - descender > 0) {
-                const double scale = raw.pixelSize() / unitsPerEm;
-                return {std::round(ascender * scale), std::round(-descender * scale)};
-            }
-        }
-    }
-    return {fm.ascent(), fm.descent()};
-}
-
 QString toQString(char32_t c)
 {
     return QString::fromUcs4(&c, 1);
@@ -75,7 +46,7 @@ public:
         : font_(font)
         , metrics_(font)
         , raw_(QRawFont::fromFont(font))
-        , line_(lineMetricsOf(raw_, metrics_))
+        , line_(typoLineMetrics(font))
     {
     }
 
@@ -184,7 +155,7 @@ Control* TransLabelWidget::create(const CreateParams& params)
 
 void TransLabelWidget::set(int index, const core::Value& value)
 {
-    if (index < 8 || index > 14)
+    if (index < core::TransLabelSettings::kCaption || index > core::TransLabelSettings::kVAlign)
         return;
     settings_.set(index, value);
     refresh();

@@ -2,7 +2,7 @@
 // that the keyboard rules can be tested without a GUI.
 #pragma once
 
-#include "app/core/key_rules.h"
+#include "app/core/key_press.h"
 
 class QKeyEvent;
 

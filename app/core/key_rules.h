@@ -1,20 +1,10 @@
 // The main window's keyboard rules, which see every key press before the
-// focused control does. Keys arrive here already translated from the
-// toolkit's codes at the platform edge.
+// focused control does.
 #pragma once
 
+#include "key_press.h"
+
 namespace core {
-
-enum class Key { Other, Tab, Enter, Escape, F1, Space, Letter, Digit, Left, Right, Up, Down };
-
-struct KeyPress {
-    Key key = Key::Other;
-    bool shift = false;
-    bool ctrl = false;
-    bool alt = false;
-    // For Letter and Digit: which one, as an upper-case ASCII letter or digit.
-    char character = 0;
-};
 
 struct KeyContext {
     // The focused control's kind claims this key for itself (Enter in a

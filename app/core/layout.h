@@ -20,6 +20,7 @@
 #pragma once
 
 #include "bytes.h"
+#include "kind_codes.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,15 +28,6 @@
 #include <vector>
 
 namespace core {
-
-namespace kind {
-inline constexpr std::uint32_t Window = 0x00010001;
-inline constexpr std::uint32_t EditBox = 0x00010005;
-inline constexpr std::uint32_t PicBox = 0x00010006;
-inline constexpr std::uint32_t Button = 0x0001000B;
-inline constexpr std::uint32_t CommonDlg = 0x0001001F;
-inline constexpr std::uint32_t TransLabel = 0x00020005;
-} // namespace kind
 
 namespace handler {
 inline constexpr std::uint32_t None = 0xFFFFFFFFu;

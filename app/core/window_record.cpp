@@ -47,30 +47,30 @@ Bytes WindowSettings::write() const
 Value WindowSettings::get(int index) const
 {
     switch (index) {
-    case 8: return title;
-    case 9: return borderStyle;
-    case 10: return background;
-    case 11: return backgroundPicture;
-    case 12: return placement;
-    case 13: return music;
-    case 14: return playCount;
-    case 15: return controlBox;
-    case 16: return maximiseBox;
-    case 17: return minimiseBox;
-    case 18: return startPosition;
-    case 19: return movable;
-    case 20: return icon;
-    case 21: return enterMovesFocus;
-    case 22: return escCloses;
-    case 23: return f1OpensHelp;
-    case 24: return helpFile;
-    case 25: return helpContext;
-    case 26: return showInTaskbar;
-    case 27: return dragAnywhere;
-    case 28: return shape;
-    case 29: return alwaysOnTop;
-    case 30: return keepTitleActive;
-    case 31: return className;
+    case kTitle: return title;
+    case kBorderStyle: return borderStyle;
+    case kBackground: return background;
+    case kBackgroundPicture: return backgroundPicture;
+    case kPlacement: return placement;
+    case kMusic: return music;
+    case kPlayCount: return playCount;
+    case kControlBox: return controlBox;
+    case kMaximiseBox: return maximiseBox;
+    case kMinimiseBox: return minimiseBox;
+    case kStartPosition: return startPosition;
+    case kMovable: return movable;
+    case kIcon: return icon;
+    case kEnterMovesFocus: return enterMovesFocus;
+    case kEscCloses: return escCloses;
+    case kF1OpensHelp: return f1OpensHelp;
+    case kHelpFile: return helpFile;
+    case kHelpContext: return helpContext;
+    case kShowInTaskbar: return showInTaskbar;
+    case kDragAnywhere: return dragAnywhere;
+    case kShape: return shape;
+    case kAlwaysOnTop: return alwaysOnTop;
+    case kKeepTitleActive: return keepTitleActive;
+    case kClassName: return className;
     default: return {};
     }
 }
@@ -78,30 +78,30 @@ Value WindowSettings::get(int index) const
 void WindowSettings::set(int index, const Value& v)
 {
     switch (index) {
-    case 8: title = asText(v); break;
-    case 9: borderStyle = clampChoice(asInt(v), 0, 6); break;
-    case 10: background = asColour(v); break;
-    case 11: backgroundPicture = asBytesValue(v); break;
-    case 12: placement = clampChoice(asInt(v), 0, 3); break;
-    case 13: music = asBytesValue(v); break;
-    case 14: playCount = clampChoice(asInt(v), 0, 2); break;
-    case 15: controlBox = asInt(v); break;
-    case 16: maximiseBox = asInt(v); break;
-    case 17: minimiseBox = asInt(v); break;
-    case 18: startPosition = clampChoice(asInt(v), 0, 3); break;
-    case 19: movable = asInt(v); break;
-    case 20: icon = asBytesValue(v); break;
-    case 21: enterMovesFocus = asInt(v); break;
-    case 22: escCloses = asInt(v); break;
-    case 23: f1OpensHelp = asInt(v); break;
-    case 24: helpFile = asText(v); break;
-    case 25: helpContext = asInt(v); break;
-    case 26: showInTaskbar = asInt(v); break;
-    case 27: dragAnywhere = asInt(v); break;
-    case 28: shape = clampChoice(asInt(v), 0, 29); break;
-    case 29: alwaysOnTop = asInt(v); break;
-    case 30: keepTitleActive = asInt(v); break;
-    case 31: className = asText(v); break;
+    case kTitle: title = asText(v); break;
+    case kBorderStyle: borderStyle = clampChoice(asInt(v), 0, 6); break;
+    case kBackground: background = asColour(v); break;
+    case kBackgroundPicture: backgroundPicture = asBytesValue(v); break;
+    case kPlacement: placement = clampChoice(asInt(v), 0, 3); break;
+    case kMusic: music = asBytesValue(v); break;
+    case kPlayCount: playCount = clampChoice(asInt(v), 0, 2); break;
+    case kControlBox: controlBox = asInt(v); break;
+    case kMaximiseBox: maximiseBox = asInt(v); break;
+    case kMinimiseBox: minimiseBox = asInt(v); break;
+    case kStartPosition: startPosition = clampChoice(asInt(v), 0, 3); break;
+    case kMovable: movable = asInt(v); break;
+    case kIcon: icon = asBytesValue(v); break;
+    case kEnterMovesFocus: enterMovesFocus = asInt(v); break;
+    case kEscCloses: escCloses = asInt(v); break;
+    case kF1OpensHelp: f1OpensHelp = asInt(v); break;
+    case kHelpFile: helpFile = asText(v); break;
+    case kHelpContext: helpContext = asInt(v); break;
+    case kShowInTaskbar: showInTaskbar = asInt(v); break;
+    case kDragAnywhere: dragAnywhere = asInt(v); break;
+    case kShape: shape = clampChoice(asInt(v), 0, 29); break;
+    case kAlwaysOnTop: alwaysOnTop = asInt(v); break;
+    case kKeepTitleActive: keepTitleActive = asInt(v); break;
+    case kClassName: className = asText(v); break;
     default: break;
     }
 }

@@ -22,30 +22,56 @@ namespace core {
 struct WindowSettings {
     static constexpr std::uint32_t kVersion = 6;
 
-    std::string title; // 8
-    std::int32_t borderStyle = 2; // 9, 0..6
-    Colour background = kButtonFace; // 10
-    Bytes backgroundPicture; // 11
-    std::int32_t placement = 1; // 12, 0..3
-    Bytes music; // 13
-    std::int32_t playCount = 0; // 14, 0..2
-    std::int32_t controlBox = 1; // 15
-    std::int32_t maximiseBox = 0; // 16
-    std::int32_t minimiseBox = 0; // 17
-    std::int32_t startPosition = 1; // 18, 0..3
-    std::int32_t movable = 1; // 19
-    Bytes icon; // 20
-    std::int32_t enterMovesFocus = 0; // 21
-    std::int32_t escCloses = 1; // 22
-    std::int32_t f1OpensHelp = 0; // 23
-    std::string helpFile; // 24
-    std::int32_t helpContext = 0; // 25
-    std::int32_t showInTaskbar = 1; // 26
-    std::int32_t dragAnywhere = 0; // 27
-    std::int32_t shape = 0; // 28, 0..29
-    std::int32_t alwaysOnTop = 0; // 29
-    std::int32_t keepTitleActive = 0; // 30
-    std::string className; // 31
+    // Property indexes, as the layout's handlers and the window address them.
+    static constexpr int kTitle = 8;
+    static constexpr int kBorderStyle = 9;
+    static constexpr int kBackground = 10;
+    static constexpr int kBackgroundPicture = 11;
+    static constexpr int kPlacement = 12;
+    static constexpr int kMusic = 13;
+    static constexpr int kPlayCount = 14;
+    static constexpr int kControlBox = 15;
+    static constexpr int kMaximiseBox = 16;
+    static constexpr int kMinimiseBox = 17;
+    static constexpr int kStartPosition = 18;
+    static constexpr int kMovable = 19;
+    static constexpr int kIcon = 20;
+    static constexpr int kEnterMovesFocus = 21;
+    static constexpr int kEscCloses = 22;
+    static constexpr int kF1OpensHelp = 23;
+    static constexpr int kHelpFile = 24;
+    static constexpr int kHelpContext = 25;
+    static constexpr int kShowInTaskbar = 26;
+    static constexpr int kDragAnywhere = 27;
+    static constexpr int kShape = 28;
+    static constexpr int kAlwaysOnTop = 29;
+    static constexpr int kKeepTitleActive = 30;
+    static constexpr int kClassName = 31;
+
+    std::string title;
+    std::int32_t borderStyle = 2; // 0..6
+    Colour background = kButtonFace;
+    Bytes backgroundPicture;
+    std::int32_t placement = 1; // 0..3
+    Bytes music;
+    std::int32_t playCount = 0; // 0..2
+    std::int32_t controlBox = 1;
+    std::int32_t maximiseBox = 0;
+    std::int32_t minimiseBox = 0;
+    std::int32_t startPosition = 1; // 0..3
+    std::int32_t movable = 1;
+    Bytes icon;
+    std::int32_t enterMovesFocus = 0;
+    std::int32_t escCloses = 1;
+    std::int32_t f1OpensHelp = 0;
+    std::string helpFile;
+    std::int32_t helpContext = 0;
+    std::int32_t showInTaskbar = 1;
+    std::int32_t dragAnywhere = 0;
+    std::int32_t shape = 0; // 0..29
+    std::int32_t alwaysOnTop = 0;
+    std::int32_t keepTitleActive = 0;
+    std::string className;
 
     // An empty record leaves the defaults.
     static RecordError read(ByteView record, WindowSettings& out);

@@ -1,9 +1,12 @@
 #include "renderer.h"
 
 #include "app/canvas.h"
+#include "app/core/entry_ids.h"
 #include "app/startup.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
+#include "cover/core/editbox_settings.h"
+#include "cover/core/picbox_settings.h"
 #include "cover/picboxwidget.h"
 #include "cover/picture/picture.h"
 #include "platform/files.h"
@@ -24,10 +27,8 @@ namespace render {
 
 namespace {
 
-constexpr std::uint32_t kBoxes[6] = {cover::entry::EditBox1, cover::entry::EditBox2, cover::entry::EditBox3,
-    cover::entry::EditBox4, cover::entry::EditBox5, cover::entry::EditBox6};
-constexpr int kContent = 8;
-constexpr int kPicture = 10;
+constexpr std::uint32_t kBoxes[6] = {core::entry::EditBox1, core::entry::EditBox2, core::entry::EditBox3,
+    core::entry::EditBox4, core::entry::EditBox5, core::entry::EditBox6};
 
 // The start skin, from the engine the renderer carries, as the program binds
 // it but never written out or repaired: the renderer leaves no file behind
@@ -149,15 +150,15 @@ QImage renderCover(const Request& request, QString& error)
     // What a user does: rewrite the boxes, press 生成效果, load the picture.
     for (std::size_t i = 0; i < 6; ++i)
         if (request.texts[i])
-            form->set(kBoxes[i], kContent, platform::toGbk(boxText(*request.texts[i])));
+            form->set(kBoxes[i], core::EditBoxSettings::kContent, platform::toGbk(boxText(*request.texts[i])));
     cover::compose(*form);
     if (withPicture) {
-        form->set(cover::entry::PicBox2, kPicture, std::move(picture));
+        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, std::move(picture));
         // The window would show an empty frame; here that is an error that
         // says why (the bytes are taken back from the box only then).
-        const auto* box = qobject_cast<const cover::PicBoxWidget*>(form->control(cover::entry::PicBox2)->widget());
+        const auto* box = qobject_cast<const cover::PicBoxWidget*>(form->control(core::entry::PicBox2)->widget());
         if (box && box->pictureKind() == picture::Kind::None) {
-            const auto held = form->get(cover::entry::PicBox2, kPicture);
+            const auto held = form->get(core::entry::PicBox2, core::PicBoxSettings::kPicture);
             const auto* bytes = std::get_if<core::Bytes>(&held);
             error = QStringLiteral("%1: %2").arg(pictureName,
                 QString::fromUtf8(whyNotShown(bytes ? *bytes : core::Bytes())));

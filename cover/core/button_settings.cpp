@@ -26,12 +26,12 @@ Bytes ButtonSettings::write() const
 Value ButtonSettings::get(int index) const
 {
     switch (index) {
-    case 8: return picture;
-    case 9: return buttonType;
-    case 10: return caption;
-    case 11: return hAlign;
-    case 12: return vAlign;
-    case 13: return font;
+    case kPicture: return picture;
+    case kButtonType: return buttonType;
+    case kCaption: return caption;
+    case kHAlign: return hAlign;
+    case kVAlign: return vAlign;
+    case kFont: return font;
     default: return {};
     }
 }
@@ -39,12 +39,12 @@ Value ButtonSettings::get(int index) const
 void ButtonSettings::set(int index, const Value& v)
 {
     switch (index) {
-    case 8: picture = asBytesValue(v); break;
-    case 9: buttonType = clampChoice(asInt(v), 0, 1); break;
-    case 10: caption = asText(v); break;
-    case 11: hAlign = clampChoice(asInt(v), 0, 2); break;
-    case 12: vAlign = clampChoice(asInt(v), 0, 2); break;
-    case 13: font = asBytesValue(v); break;
+    case kPicture: picture = asBytesValue(v); break;
+    case kButtonType: buttonType = clampChoice(asInt(v), 0, 1); break;
+    case kCaption: caption = asText(v); break;
+    case kHAlign: hAlign = clampChoice(asInt(v), 0, 2); break;
+    case kVAlign: vAlign = clampChoice(asInt(v), 0, 2); break;
+    case kFont: font = asBytesValue(v); break;
     default: break;
     }
 }

@@ -18,12 +18,20 @@ inline const std::string kDefaultButtonCaption = "\xB0\xB4\xC5\xA5";
 struct ButtonSettings {
     static constexpr std::uint32_t kVersion = 1;
 
-    Bytes picture; // 8
-    std::int32_t buttonType = 0; // 9, 1: the window's default button
-    std::string caption = kDefaultButtonCaption; // 10
-    std::int32_t hAlign = 1; // 11
-    std::int32_t vAlign = 1; // 12
-    Bytes font; // 13
+    // Property indexes, as the layout's handlers and the window address them.
+    static constexpr int kPicture = 8;
+    static constexpr int kButtonType = 9;
+    static constexpr int kCaption = 10;
+    static constexpr int kHAlign = 11;
+    static constexpr int kVAlign = 12;
+    static constexpr int kFont = 13;
+
+    Bytes picture;
+    std::int32_t buttonType = 0; // 1: the window's default button
+    std::string caption = kDefaultButtonCaption;
+    std::int32_t hAlign = 1;
+    std::int32_t vAlign = 1;
+    Bytes font;
 
     static RecordError read(ByteView record, ButtonSettings& out);
     Bytes write() const;

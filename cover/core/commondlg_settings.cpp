@@ -40,28 +40,28 @@ Bytes CommonDlgSettings::write() const
 Value CommonDlgSettings::get(int index) const
 {
     switch (index) {
-    case 8: return dialogType;
-    case 9: return title;
-    case 10: return fileName;
-    case 11: return filter;
-    case 12: return filterIndex;
-    case 13: return defaultExtension;
-    case 14: return initialFolder;
-    case 15: return createPrompt;
-    case 16: return fileMustExist;
-    case 17: return overwritePrompt;
-    case 18: return pathMustExist;
-    case 19: return keepCurrentFolder;
-    case 20: return fontColour;
-    case 21: return bold;
-    case 22: return italic;
-    case 23: return strikeOut;
-    case 24: return underline;
-    case 25: return fontName;
-    case 26: return fontSize;
-    case 27: return helpFile;
-    case 28: return helpCommand;
-    case 29: return helpContext;
+    case kDialogType: return dialogType;
+    case kTitle: return title;
+    case kFileName: return fileName;
+    case kFilter: return filter;
+    case kFilterIndex: return filterIndex;
+    case kDefaultExtension: return defaultExtension;
+    case kInitialFolder: return initialFolder;
+    case kCreatePrompt: return createPrompt;
+    case kFileMustExist: return fileMustExist;
+    case kOverwritePrompt: return overwritePrompt;
+    case kPathMustExist: return pathMustExist;
+    case kKeepCurrentFolder: return keepCurrentFolder;
+    case kFontColour: return fontColour;
+    case kBold: return bold;
+    case kItalic: return italic;
+    case kStrikeOut: return strikeOut;
+    case kUnderline: return underline;
+    case kFontName: return fontName;
+    case kFontSize: return fontSize;
+    case kHelpFile: return helpFile;
+    case kHelpCommand: return helpCommand;
+    case kHelpContext: return helpContext;
     default: return {};
     }
 }
@@ -69,28 +69,28 @@ Value CommonDlgSettings::get(int index) const
 void CommonDlgSettings::set(int index, const Value& v)
 {
     switch (index) {
-    case 8: dialogType = clampChoice(asInt(v), 0, 3); break;
-    case 9: title = asText(v); break;
-    case 10: fileName = asText(v); break;
-    case 11: filter = asText(v); break;
-    case 12: filterIndex = std::max(0, asInt(v)); break;
-    case 13: defaultExtension = asText(v); break;
-    case 14: initialFolder = asText(v); break;
-    case 15: createPrompt = asInt(v); break;
-    case 16: fileMustExist = asInt(v); break;
-    case 17: overwritePrompt = asInt(v); break;
-    case 18: pathMustExist = asInt(v); break;
-    case 19: keepCurrentFolder = asInt(v); break;
-    case 20: fontColour = asColour(v); break;
-    case 21: bold = asInt(v); break;
-    case 22: italic = asInt(v); break;
-    case 23: strikeOut = asInt(v); break;
-    case 24: underline = asInt(v); break;
-    case 25: fontName = asText(v); break;
-    case 26: fontSize = std::max(0, asInt(v)); break;
-    case 27: helpFile = asText(v); break;
-    case 28: helpCommand = clampChoice(asInt(v), 0, 5); break;
-    case 29: helpContext = asInt(v); break;
+    case kDialogType: dialogType = clampChoice(asInt(v), 0, 3); break;
+    case kTitle: title = asText(v); break;
+    case kFileName: fileName = asText(v); break;
+    case kFilter: filter = asText(v); break;
+    case kFilterIndex: filterIndex = std::max(0, asInt(v)); break;
+    case kDefaultExtension: defaultExtension = asText(v); break;
+    case kInitialFolder: initialFolder = asText(v); break;
+    case kCreatePrompt: createPrompt = asInt(v); break;
+    case kFileMustExist: fileMustExist = asInt(v); break;
+    case kOverwritePrompt: overwritePrompt = asInt(v); break;
+    case kPathMustExist: pathMustExist = asInt(v); break;
+    case kKeepCurrentFolder: keepCurrentFolder = asInt(v); break;
+    case kFontColour: fontColour = asColour(v); break;
+    case kBold: bold = asInt(v); break;
+    case kItalic: italic = asInt(v); break;
+    case kStrikeOut: strikeOut = asInt(v); break;
+    case kUnderline: underline = asInt(v); break;
+    case kFontName: fontName = asText(v); break;
+    case kFontSize: fontSize = std::max(0, asInt(v)); break;
+    case kHelpFile: helpFile = asText(v); break;
+    case kHelpCommand: helpCommand = clampChoice(asInt(v), 0, 5); break;
+    case kHelpContext: helpContext = asInt(v); break;
     default: break;
     }
 }

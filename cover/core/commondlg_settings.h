@@ -19,28 +19,52 @@ namespace core {
 struct CommonDlgSettings {
     static constexpr std::uint32_t kVersion = 1;
 
-    std::int32_t dialogType = 0; // 8, 0 open 1 save 2 font 3 help
-    std::string title; // 9
-    std::string fileName; // 10
-    std::string filter; // 11
-    std::int32_t filterIndex = 0; // 12, 0-based
-    std::string defaultExtension; // 13
-    std::string initialFolder; // 14
-    std::int32_t createPrompt = 0; // 15
-    std::int32_t fileMustExist = 1; // 16
-    std::int32_t overwritePrompt = 1; // 17
-    std::int32_t pathMustExist = 1; // 18
-    std::int32_t keepCurrentFolder = 0; // 19
-    Colour fontColour = 0; // 20
-    std::int32_t bold = 0; // 21
-    std::int32_t italic = 0; // 22
-    std::int32_t strikeOut = 0; // 23
-    std::int32_t underline = 0; // 24
-    std::string fontName; // 25
-    std::int32_t fontSize = 0; // 26, points
-    std::string helpFile; // 27
-    std::int32_t helpCommand = 0; // 28, 0..5
-    std::int32_t helpContext = 0; // 29
+    // Property indexes, as the layout's handlers and the window address them.
+    static constexpr int kDialogType = 8;
+    static constexpr int kTitle = 9;
+    static constexpr int kFileName = 10;
+    static constexpr int kFilter = 11;
+    static constexpr int kFilterIndex = 12;
+    static constexpr int kDefaultExtension = 13;
+    static constexpr int kInitialFolder = 14;
+    static constexpr int kCreatePrompt = 15;
+    static constexpr int kFileMustExist = 16;
+    static constexpr int kOverwritePrompt = 17;
+    static constexpr int kPathMustExist = 18;
+    static constexpr int kKeepCurrentFolder = 19;
+    static constexpr int kFontColour = 20;
+    static constexpr int kBold = 21;
+    static constexpr int kItalic = 22;
+    static constexpr int kStrikeOut = 23;
+    static constexpr int kUnderline = 24;
+    static constexpr int kFontName = 25;
+    static constexpr int kFontSize = 26;
+    static constexpr int kHelpFile = 27;
+    static constexpr int kHelpCommand = 28;
+    static constexpr int kHelpContext = 29;
+
+    std::int32_t dialogType = 0; // 0 open 1 save 2 font 3 help
+    std::string title;
+    std::string fileName;
+    std::string filter;
+    std::int32_t filterIndex = 0; // 0-based
+    std::string defaultExtension;
+    std::string initialFolder;
+    std::int32_t createPrompt = 0;
+    std::int32_t fileMustExist = 1;
+    std::int32_t overwritePrompt = 1;
+    std::int32_t pathMustExist = 1;
+    std::int32_t keepCurrentFolder = 0;
+    Colour fontColour = 0;
+    std::int32_t bold = 0;
+    std::int32_t italic = 0;
+    std::int32_t strikeOut = 0;
+    std::int32_t underline = 0;
+    std::string fontName;
+    std::int32_t fontSize = 0; // points
+    std::string helpFile;
+    std::int32_t helpCommand = 0; // 0..5
+    std::int32_t helpContext = 0;
 
     static RecordError read(ByteView record, CommonDlgSettings& out);
     Bytes write() const;

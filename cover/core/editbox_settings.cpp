@@ -37,26 +37,26 @@ Bytes EditBoxSettings::write() const
 Value EditBoxSettings::get(int index) const
 {
     switch (index) {
-    case 8: return content;
-    case 9: return borderStyle;
-    case 10: return textColour;
-    case 11: return background;
-    case 12: return font;
-    case 13: return hideSelection;
-    case 14: return maxLength;
-    case 15: return multiLine;
-    case 16: return scrollBars;
-    case 17: return alignment;
-    case 18: return inputMode;
-    case 19: return std::string(1, static_cast<char>(passwordChar & 0xFF));
-    case 20: return caseConversion;
-    case 21: return spinMode;
-    case 22: return spinMinimum;
-    case 23: return spinMaximum;
-    case 24: return selectionStart;
-    case 25: return selectionLength;
-    case 27: return dataSource;
-    case 28: return dataColumn;
+    case kContent: return content;
+    case kBorderStyle: return borderStyle;
+    case kTextColour: return textColour;
+    case kBackground: return background;
+    case kFont: return font;
+    case kHideSelection: return hideSelection;
+    case kMaxLength: return maxLength;
+    case kMultiLine: return multiLine;
+    case kScrollBars: return scrollBars;
+    case kAlignment: return alignment;
+    case kInputMode: return inputMode;
+    case kPasswordChar: return std::string(1, static_cast<char>(passwordChar & 0xFF));
+    case kCaseConversion: return caseConversion;
+    case kSpinMode: return spinMode;
+    case kSpinMinimum: return spinMinimum;
+    case kSpinMaximum: return spinMaximum;
+    case kSelectionStart: return selectionStart;
+    case kSelectionLength: return selectionLength;
+    case kDataSource: return dataSource;
+    case kDataColumn: return dataColumn;
     default: return {};
     }
 }
@@ -64,30 +64,30 @@ Value EditBoxSettings::get(int index) const
 void EditBoxSettings::set(int index, const Value& v)
 {
     switch (index) {
-    case 8: content = asText(v); break;
-    case 9: borderStyle = clampChoice(asInt(v), 0, 5); break;
-    case 10: textColour = asColour(v); break;
-    case 11: background = asColour(v); break;
-    case 12: font = asBytesValue(v); break;
-    case 13: hideSelection = asInt(v); break;
-    case 14: maxLength = asInt(v); break;
-    case 15: multiLine = asInt(v); break;
-    case 16: scrollBars = clampChoice(asInt(v), 0, 3); break;
-    case 17: alignment = clampChoice(asInt(v), 0, 2); break;
-    case 18: inputMode = asInt(v); break;
-    case 19: {
+    case kContent: content = asText(v); break;
+    case kBorderStyle: borderStyle = clampChoice(asInt(v), 0, 5); break;
+    case kTextColour: textColour = asColour(v); break;
+    case kBackground: background = asColour(v); break;
+    case kFont: font = asBytesValue(v); break;
+    case kHideSelection: hideSelection = asInt(v); break;
+    case kMaxLength: maxLength = asInt(v); break;
+    case kMultiLine: multiLine = asInt(v); break;
+    case kScrollBars: scrollBars = clampChoice(asInt(v), 0, 3); break;
+    case kAlignment: alignment = clampChoice(asInt(v), 0, 2); break;
+    case kInputMode: inputMode = asInt(v); break;
+    case kPasswordChar: {
         const std::string t = asText(v);
         passwordChar = t.empty() ? 0 : static_cast<std::uint8_t>(t[0]);
         break;
     }
-    case 20: caseConversion = clampChoice(asInt(v), 0, 2); break;
-    case 21: spinMode = clampChoice(asInt(v), 0, 2); break;
-    case 22: spinMinimum = asInt(v); break;
-    case 23: spinMaximum = asInt(v); break;
-    case 24: selectionStart = asInt(v); break;
-    case 25: selectionLength = asInt(v); break;
-    case 27: dataSource = asText(v); break;
-    case 28: dataColumn = asText(v); break;
+    case kCaseConversion: caseConversion = clampChoice(asInt(v), 0, 2); break;
+    case kSpinMode: spinMode = clampChoice(asInt(v), 0, 2); break;
+    case kSpinMinimum: spinMinimum = asInt(v); break;
+    case kSpinMaximum: spinMaximum = asInt(v); break;
+    case kSelectionStart: selectionStart = asInt(v); break;
+    case kSelectionLength: selectionLength = asInt(v); break;
+    case kDataSource: dataSource = asText(v); break;
+    case kDataColumn: dataColumn = asText(v); break;
     default: break;
     }
 }

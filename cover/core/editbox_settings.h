@@ -19,30 +19,53 @@ namespace core {
 struct EditBoxSettings {
     static constexpr std::uint32_t kVersion = 2;
 
-    std::string content; // 8, GBK, line breaks as CR LF
-    std::int32_t borderStyle = 1; // 9
-    Colour textColour = 0x000000; // 10
-    Colour background = 0xFFFFFF; // 11
-    Bytes font; // 12
-    std::int32_t hideSelection = 1; // 13
-    std::int32_t maxLength = 0; // 14, 0: no limit of the box's own
-    std::int32_t multiLine = 0; // 15
-    std::int32_t scrollBars = 0; // 16
-    std::int32_t alignment = 0; // 17
-    std::int32_t inputMode = 0; // 18, 1 read-only, 2 password
-    std::uint16_t passwordChar = '*'; // 19
-    std::int32_t caseConversion = 0; // 20
-    std::int32_t spinMode = 0; // 21
-    std::int32_t spinMinimum = 0; // 22
-    std::int32_t spinMaximum = 100; // 23
-    std::int32_t selectionStart = 0; // 24
-    std::int32_t selectionLength = 0; // 25
-    std::string dataSource; // 27
-    std::string dataColumn; // 28
+    // Property indexes, as the layout's handlers and the window address them.
+    static constexpr int kContent = 8;
+    static constexpr int kBorderStyle = 9;
+    static constexpr int kTextColour = 10;
+    static constexpr int kBackground = 11;
+    static constexpr int kFont = 12;
+    static constexpr int kHideSelection = 13;
+    static constexpr int kMaxLength = 14;
+    static constexpr int kMultiLine = 15;
+    static constexpr int kScrollBars = 16;
+    static constexpr int kAlignment = 17;
+    static constexpr int kInputMode = 18;
+    static constexpr int kPasswordChar = 19;
+    static constexpr int kCaseConversion = 20;
+    static constexpr int kSpinMode = 21;
+    static constexpr int kSpinMinimum = 22;
+    static constexpr int kSpinMaximum = 23;
+    static constexpr int kSelectionStart = 24;
+    static constexpr int kSelectionLength = 25;
+    static constexpr int kSelectedText = 26; // the editor's, never stored
+    static constexpr int kDataSource = 27;
+    static constexpr int kDataColumn = 28;
+
+    std::string content; // GBK, line breaks as CR LF
+    std::int32_t borderStyle = 1;
+    Colour textColour = 0x000000;
+    Colour background = 0xFFFFFF;
+    Bytes font;
+    std::int32_t hideSelection = 1;
+    std::int32_t maxLength = 0; // 0: no limit of the box's own
+    std::int32_t multiLine = 0;
+    std::int32_t scrollBars = 0;
+    std::int32_t alignment = 0;
+    std::int32_t inputMode = 0; // 1 read-only, 2 password
+    std::uint16_t passwordChar = '*';
+    std::int32_t caseConversion = 0;
+    std::int32_t spinMode = 0;
+    std::int32_t spinMinimum = 0;
+    std::int32_t spinMaximum = 100;
+    std::int32_t selectionStart = 0;
+    std::int32_t selectionLength = 0;
+    std::string dataSource;
+    std::string dataColumn;
 
     static RecordError read(ByteView record, EditBoxSettings& out);
     Bytes write() const;
-    Value get(int index) const; // 26 is the widget's business
+    Value get(int index) const; // kSelectedText is the widget's business
     void set(int index, const Value& v);
 
     bool readOnly() const { return inputMode == 1; }

@@ -32,13 +32,13 @@ Bytes PicBoxSettings::write() const
 Value PicBoxSettings::get(int index) const
 {
     switch (index) {
-    case 8: return borderStyle;
-    case 9: return background;
-    case 10: return picture;
-    case 11: return displayMode;
-    case 12: return std::int32_t{playAnimation ? 1 : 0};
-    case 13: return dataSource;
-    case 14: return dataColumn;
+    case kBorderStyle: return borderStyle;
+    case kBackground: return background;
+    case kPicture: return picture;
+    case kDisplayMode: return displayMode;
+    case kPlayAnimation: return std::int32_t{playAnimation ? 1 : 0};
+    case kDataSource: return dataSource;
+    case kDataColumn: return dataColumn;
     default: return {};
     }
 }
@@ -46,13 +46,13 @@ Value PicBoxSettings::get(int index) const
 void PicBoxSettings::set(int index, const Value& v)
 {
     switch (index) {
-    case 8: borderStyle = clampChoice(asInt(v), 0, 5); break;
-    case 9: background = asColour(v); break;
-    case 10: picture = asBytesValue(v); break;
-    case 11: displayMode = clampChoice(asInt(v), 0, 2); break;
-    case 12: playAnimation = asInt(v) != 0; break;
-    case 13: dataSource = asText(v); break;
-    case 14: dataColumn = asText(v); break;
+    case kBorderStyle: borderStyle = clampChoice(asInt(v), 0, 5); break;
+    case kBackground: background = asColour(v); break;
+    case kPicture: picture = asBytesValue(v); break;
+    case kDisplayMode: displayMode = clampChoice(asInt(v), 0, 2); break;
+    case kPlayAnimation: playAnimation = asInt(v) != 0; break;
+    case kDataSource: dataSource = asText(v); break;
+    case kDataColumn: dataColumn = asText(v); break;
     default: break;
     }
 }

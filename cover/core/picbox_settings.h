@@ -16,13 +16,22 @@ namespace core {
 struct PicBoxSettings {
     static constexpr std::uint32_t kVersion = 2;
 
-    std::int32_t borderStyle = 0; // 8, 0..5
-    Colour background = kButtonFace; // 9
-    Bytes picture; // 10
-    std::int32_t displayMode = 0; // 11, 0..2
-    bool playAnimation = true; // 12
-    std::string dataSource; // 13
-    std::string dataColumn; // 14
+    // Property indexes, as the layout's handlers and the window address them.
+    static constexpr int kBorderStyle = 8;
+    static constexpr int kBackground = 9;
+    static constexpr int kPicture = 10;
+    static constexpr int kDisplayMode = 11;
+    static constexpr int kPlayAnimation = 12;
+    static constexpr int kDataSource = 13;
+    static constexpr int kDataColumn = 14;
+
+    std::int32_t borderStyle = 0; // 0..5
+    Colour background = kButtonFace;
+    Bytes picture;
+    std::int32_t displayMode = 0; // 0..2
+    bool playAnimation = true;
+    std::string dataSource;
+    std::string dataColumn;
 
     static RecordError read(ByteView record, PicBoxSettings& out);
     Bytes write() const;

@@ -27,13 +27,13 @@ Bytes TransLabelSettings::write() const
 Value TransLabelSettings::get(int index) const
 {
     switch (index) {
-    case 8: return caption;
-    case 9: return textEffect;
-    case 10: return font;
-    case 11: return textColour;
-    case 12: return hAlign;
-    case 13: return wordWrap;
-    case 14: return vAlign;
+    case kCaption: return caption;
+    case kTextEffect: return textEffect;
+    case kFont: return font;
+    case kTextColour: return textColour;
+    case kHAlign: return hAlign;
+    case kWordWrap: return wordWrap;
+    case kVAlign: return vAlign;
     default: return {};
     }
 }
@@ -41,13 +41,13 @@ Value TransLabelSettings::get(int index) const
 void TransLabelSettings::set(int index, const Value& v)
 {
     switch (index) {
-    case 8: caption = asText(v); break;
-    case 9: textEffect = clampChoice(asInt(v), 0, 3); break;
-    case 10: font = asBytesValue(v); break;
-    case 11: textColour = asColour(v); break;
-    case 12: hAlign = clampChoice(asInt(v), 0, 2); break;
-    case 13: wordWrap = asInt(v); break;
-    case 14: vAlign = clampChoice(asInt(v), 0, 2); break;
+    case kCaption: caption = asText(v); break;
+    case kTextEffect: textEffect = clampChoice(asInt(v), 0, 3); break;
+    case kFont: font = asBytesValue(v); break;
+    case kTextColour: textColour = asColour(v); break;
+    case kHAlign: hAlign = clampChoice(asInt(v), 0, 2); break;
+    case kWordWrap: wordWrap = asInt(v); break;
+    case kVAlign: vAlign = clampChoice(asInt(v), 0, 2); break;
     default: break;
     }
 }

@@ -18,13 +18,22 @@ inline const std::string kDefaultLabelCaption = "\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA
 struct TransLabelSettings {
     static constexpr std::uint32_t kVersion = 1;
 
-    std::string caption = kDefaultLabelCaption; // 8
-    std::int32_t textEffect = 0; // 9, 0 none 1 sunken 2 raised 3 shadow
-    Bytes font; // 10, a 60-byte font record or anything else (= default font)
-    Colour textColour = 0; // 11
-    std::int32_t hAlign = 0; // 12, 0 left 1 centre 2 right
-    std::int32_t wordWrap = 0; // 13, 1 on, anything else off
-    std::int32_t vAlign = 1; // 14, 0 top 1 centre 2 bottom
+    // Property indexes, as the layout's handlers and the window address them.
+    static constexpr int kCaption = 8;
+    static constexpr int kTextEffect = 9;
+    static constexpr int kFont = 10;
+    static constexpr int kTextColour = 11;
+    static constexpr int kHAlign = 12;
+    static constexpr int kWordWrap = 13;
+    static constexpr int kVAlign = 14;
+
+    std::string caption = kDefaultLabelCaption;
+    std::int32_t textEffect = 0; // 0 none 1 sunken 2 raised 3 shadow
+    Bytes font; // a 60-byte font record or anything else (= default font)
+    Colour textColour = 0;
+    std::int32_t hAlign = 0; // 0 left 1 centre 2 right
+    std::int32_t wordWrap = 0; // 1 on, anything else off
+    std::int32_t vAlign = 1; // 0 top 1 centre 2 bottom
 
     static RecordError read(ByteView record, TransLabelSettings& out);
     Bytes write() const;

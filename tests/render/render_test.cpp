@@ -9,6 +9,8 @@
 #include "cover/control.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
+#include "cover/core/editbox_settings.h"
+#include "cover/core/picbox_settings.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -39,7 +41,7 @@ std::unique_ptr<app::Form> buildSkinnedForm()
 // The canvas as the window shows it: the widget grabbed, children included.
 QImage windowCanvas(app::Form& form)
 {
-    QWidget* canvas = form.control(0x16010021)->widget();
+    QWidget* canvas = form.control(core::entry::PicBox1)->widget();
     return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -107,15 +109,15 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
 
     // The user's steps in the window: rewrite the boxes, 生成效果, then the
     // picture as illustration loading reads and sets it.
-    const std::uint32_t boxes[6] = {cover::entry::EditBox1, cover::entry::EditBox2, cover::entry::EditBox3,
-        cover::entry::EditBox4, cover::entry::EditBox5, cover::entry::EditBox6};
+    const std::uint32_t boxes[6] = {core::entry::EditBox1, core::entry::EditBox2, core::entry::EditBox3,
+        core::entry::EditBox4, core::entry::EditBox5, core::entry::EditBox6};
     for (int i = 0; i < 6; ++i) {
         QString t = QString::fromUtf8(texts[i]);
         t.replace(u'\n', QStringLiteral("\r\n"));
-        form->set(boxes[i], 8, platform::toGbk(t));
+        form->set(boxes[i], core::EditBoxSettings::kContent, platform::toGbk(t));
     }
     cover::compose(*form);
-    form->set(cover::entry::PicBox2, 10, platform::readWholeFile(picture));
+    form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, platform::readWholeFile(picture));
     QApplication::processEvents();
     const QImage window = windowCanvas(*form);
 

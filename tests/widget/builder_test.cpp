@@ -5,6 +5,7 @@
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "cover/core/editbox_settings.h"
 #include "platform/fatal.h"
 #include "platform/gbk.h"
 
@@ -192,7 +193,7 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
     h[core::handler::LoadIllustration] = [&](app::Form&) { ++clicks; };
     open(h);
 
-    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), 8));
+    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent));
     for (const char* name : {"编辑框2", "按钮1", "按钮2"}) {
         w(name)->setFocus();
         settle();
@@ -200,7 +201,7 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
         press(QApplication::focusWidget(), Qt::Key_Enter);
     }
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), 8)), before);
+    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent)), before);
 
     w("按钮2")->setFocus();
     settle();

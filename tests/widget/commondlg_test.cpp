@@ -5,6 +5,7 @@
 #include "testsupport/support.h"
 
 #include "cover/commondlghost.h"
+#include "cover/core/commondlg_settings.h"
 #include "platform/gbk.h"
 
 #include <QComboBox>
@@ -19,6 +20,8 @@
 using namespace testsupport;
 
 namespace {
+
+using Props = core::CommonDlgSettings;
 
 cover::FileType type(const char* description, std::initializer_list<const char*> patterns)
 {
@@ -150,12 +153,12 @@ TEST_F(CommonDlgTest, SettingsShapeTheDialog)
     std::string longName;
     while (longName.size() < 300)
         longName += gbk("长名");
-    set(9, gbk("选一个文件"));
-    set(10, longName);
-    set(11, gbk("文本|*.txt;*.TEXT|图片|*.jpg||"));
-    set(12, std::int32_t{1});
-    set(13, std::string(".txt"));
-    set(14, platform::toGbk(dir.path()));
+    set(Props::kTitle, gbk("选一个文件"));
+    set(Props::kFileName, longName);
+    set(Props::kFilter, gbk("文本|*.txt;*.TEXT|图片|*.jpg||"));
+    set(Props::kFilterIndex, std::int32_t{1});
+    set(Props::kDefaultExtension, std::string(".txt"));
+    set(Props::kInitialFolder, platform::toGbk(dir.path()));
 
     bool ran = false;
     whenShown<QFileDialog>([&](QFileDialog* d) {
@@ -188,18 +191,18 @@ TEST_F(CommonDlgTest, SettingsShapeTheDialog)
 TEST_F(CommonDlgTest, FontAndHelpTypesOpenNothing)
 {
     for (std::int32_t t : {2, 3, 99}) {
-        set(8, t);
+        set(Props::kDialogType, t);
         EXPECT_FALSE(host->open());
         EXPECT_EQ(visibleTopLevel<QFileDialog>(), nullptr);
     }
-    EXPECT_EQ(core::asInt(host->get(8)), 3) << "dialog types are clamped";
+    EXPECT_EQ(core::asInt(host->get(Props::kDialogType)), 3) << "dialog types are clamped";
 }
 
 TEST_F(CommonDlgTest, AnyNameDialogChecksThePathAndAsksBeforeCreating)
 {
-    set(16, std::int32_t{0}); // file must exist: off
-    set(15, std::int32_t{1}); // create prompt: on
-    set(14, platform::toGbk(dir.path()));
+    set(Props::kFileMustExist, std::int32_t{0}); // off
+    set(Props::kCreatePrompt, std::int32_t{1}); // on
+    set(Props::kInitialFolder, platform::toGbk(dir.path()));
 
     int questions = 0;
     whenShown<QFileDialog>([&](QFileDialog* d) {
@@ -233,10 +236,10 @@ TEST_F(CommonDlgTest, AnyNameDialogChecksThePathAndAsksBeforeCreating)
 
 TEST_F(CommonDlgTest, SaveDialogAsksBeforeReplacingAndKeepsTheCurrentFolder)
 {
-    set(8, std::int32_t{1}); // save
-    set(16, std::int32_t{0});
-    set(19, std::int32_t{1}); // keep current folder
-    set(14, platform::toGbk(dir.path()));
+    set(Props::kDialogType, std::int32_t{1}); // save
+    set(Props::kFileMustExist, std::int32_t{0});
+    set(Props::kKeepCurrentFolder, std::int32_t{1});
+    set(Props::kInitialFolder, platform::toGbk(dir.path()));
     const QString before = QDir::currentPath();
 
     int questions = 0;

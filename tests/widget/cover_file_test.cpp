@@ -6,6 +6,9 @@
 #include "app/canvas.h"
 #include "app/coveractions.h"
 #include "cover/actions.h"
+#include "cover/core/commondlg_settings.h"
+#include "cover/core/picbox_settings.h"
+#include "cover/core/translabel_settings.h"
 #include "cover/editboxwidget.h"
 #include "platform/gbk.h"
 
@@ -27,7 +30,6 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kCaption = 8, kPicture = 10, kFileName = 10;
 
 class CoverFile : public WindowTest {
 protected:
@@ -93,7 +95,7 @@ protected:
     }
     void setCaption(const char* label, const char* utf8)
     {
-        form->set(idOf(form->layout(), label), kCaption, gbk(utf8));
+        form->set(idOf(form->layout(), label), core::TransLabelSettings::kCaption, gbk(utf8));
         settle();
     }
 
@@ -324,20 +326,20 @@ TEST_F(CoverFile, TheCoversContextMenu)
     EXPECT_EQ(copied, app::canvasImage(*form).convertToFormat(QImage::Format_RGB32));
 
     // 粘贴图片 is offered once there is a picture, and shows it.
-    const auto frame = cover::entry::PicBox2;
-    const core::Bytes builtIn = core::asBytesValue(form->get(frame, kPicture));
+    const auto frame = core::entry::PicBox2;
+    const core::Bytes builtIn = core::asBytesValue(form->get(frame, core::PicBoxSettings::kPicture));
     EXPECT_TRUE(menuOver(widgetNamed(*form, "图片框2")).second);
     menuOver(widgetNamed(*form, "图片框2"), QStringLiteral("粘贴图片"));
-    const core::Bytes pasted = core::asBytesValue(form->get(frame, kPicture));
+    const core::Bytes pasted = core::asBytesValue(form->get(frame, core::PicBoxSettings::kPicture));
     EXPECT_NE(pasted, builtIn);
     EXPECT_FALSE(pasted.empty());
 
     // 恢复默认插图 brings the built-in picture back, and a cancel in the
     // open dialog then keeps it.
-    form->set(cover::entry::CommonDlg1, kFileName, std::string("/nowhere/photo.jpg"));
+    form->set(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName, std::string("/nowhere/photo.jpg"));
     menuOver(widgetNamed(*form, "透明标签8"), QStringLiteral("恢复默认插图"));
-    EXPECT_EQ(core::asBytesValue(form->get(frame, kPicture)), builtIn);
-    EXPECT_EQ(core::asText(form->get(cover::entry::CommonDlg1, kFileName)), std::string());
+    EXPECT_EQ(core::asBytesValue(form->get(frame, core::PicBoxSettings::kPicture)), builtIn);
+    EXPECT_EQ(core::asText(form->get(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName)), std::string());
 }
 
 TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)

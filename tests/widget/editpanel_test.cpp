@@ -86,8 +86,8 @@ protected:
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
     std::uint32_t id(const char* name) { return idOf(form->layout(), name); }
     // Property 8 exactly as it comes back: the text of a box or a label.
-    std::string text(const char* name) { return std::get<std::string>(form->get(id(name), 8)); }
-    void setText(const char* name, const std::string& gbkText) { form->set(id(name), 8, gbkText); }
+    std::string text(const char* name) { return std::get<std::string>(form->get(id(name), core::EditBoxSettings::kContent)); }
+    void setText(const char* name, const std::string& gbkText) { form->set(id(name), core::EditBoxSettings::kContent, gbkText); }
 
     void focusBox(const char* name)
     {
@@ -490,7 +490,7 @@ TEST(EditBoxMade, WithoutARecordOrTooLow)
     p.geometry = QRect(0, 0, 120, 30);
     auto* b = static_cast<cover::EditBoxWidget*>(cover::EditBoxWidget::create(p));
     ASSERT_TRUE(b);
-    EXPECT_EQ(std::get<std::string>(b->get(8)), "");
+    EXPECT_EQ(std::get<std::string>(b->get(core::EditBoxSettings::kContent)), "");
     EXPECT_TRUE(qobject_cast<QLineEdit*>(b->editor()));
     EXPECT_EQ(b->frameShape(), QFrame::WinPanel);
     EXPECT_EQ(b->frameShadow(), QFrame::Sunken);
@@ -516,7 +516,7 @@ TEST(ButtonMade, WithoutARecordAndWithACaptionTooWide)
     p.geometry = QRect(0, 0, 80, 30);
     auto* plain = static_cast<cover::ButtonWidget*>(cover::ButtonWidget::create(p));
     ASSERT_TRUE(plain);
-    EXPECT_EQ(std::get<std::string>(plain->get(10)), gbk("按钮"));
+    EXPECT_EQ(std::get<std::string>(plain->get(core::ButtonSettings::kCaption)), gbk("按钮"));
     EXPECT_EQ(plain->text(), QString::fromUtf8("按钮"));
     EXPECT_EQ(plain->font(), platform::defaultGuiFont());
     EXPECT_EQ(plain->captionFlags() & (Qt::AlignHCenter | Qt::AlignVCenter), Qt::AlignHCenter | Qt::AlignVCenter);

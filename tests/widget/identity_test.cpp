@@ -160,7 +160,7 @@ TEST_F(CopyCover, TheCopyIsTheComposedCoverNotTheTyping)
 
     // Typing alone leaves the cover as it was; compose puts the text on it.
     const auto volumeBox = idOf(form->layout(), "编辑框3");
-    form->set(volumeBox, 8, gbk("9"));
+    form->set(volumeBox, core::EditBoxSettings::kContent, gbk("9"));
     settle();
     press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(clipboardImage(), before);

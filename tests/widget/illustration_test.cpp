@@ -6,6 +6,8 @@
 
 #include "app/coveractions.h"
 #include "cover/actions.h"
+#include "cover/core/commondlg_settings.h"
+#include "cover/core/picbox_settings.h"
 #include "cover/editboxwidget.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
@@ -33,7 +35,6 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kFileName = 10, kPicture = 10;
 
 QByteArray encoded(QColor colour, const char* format)
 {
@@ -147,8 +148,8 @@ protected:
     }
     QString path(const char* name) const { return QDir(dir.path()).absoluteFilePath(QString::fromUtf8(name)); }
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
-    std::string fileName() { return core::asText(form->get(cover::entry::CommonDlg1, kFileName)); }
-    core::Bytes picture() { return core::asBytesValue(form->get(cover::entry::PicBox2, kPicture)); }
+    std::string fileName() { return core::asText(form->get(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName)); }
+    core::Bytes picture() { return core::asBytesValue(form->get(core::entry::PicBox2, core::PicBoxSettings::kPicture)); }
 
     // Presses "加载课本图片" with the mouse; `inDialog` does what the user does
     // in the dialog. Returns once the action has run to its end.
@@ -187,10 +188,10 @@ protected:
     bool framesShowPictures()
     {
         const core::Bytes before = picture();
-        form->set(cover::entry::PicBox2, kPicture, toBytes(bmp));
+        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, toBytes(bmp));
         settle();
         const bool shows = near(frameAt({100, 100}), kBlue);
-        form->set(cover::entry::PicBox2, kPicture, before);
+        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, before);
         settle();
         if (!shows)
             std::cout << "[ NOTE     ] the picture box does not draw pictures yet; frame checks skipped\n";

@@ -39,7 +39,7 @@ using cover::PicBoxWidget;
 using testsupport::grab;
 using testsupport::settle;
 
-constexpr int kBorder = 8, kBackground = 9, kPicture = 10, kMode = 11, kPlay = 12, kSource = 13, kColumn = 14;
+using Props = core::PicBoxSettings;
 
 // ---- pictures ---------------------------------------------------------------
 
@@ -312,7 +312,7 @@ TEST(PicBoxCover, TemplateAtNaturalSizeLeavesButtonFaceStrips)
     auto form = testsupport::buildStoredForm();
     ASSERT_TRUE(form);
     const auto layout = testsupport::storedLayout();
-    form->set(testsupport::idOf(layout, "图片框1"), kPicture, jpeg);
+    form->set(testsupport::idOf(layout, "图片框1"), Props::kPicture, jpeg);
     settle();
     QWidget* box = testsupport::widgetNamed(*form, "图片框1");
     ASSERT_EQ(box->size(), QSize(560, 816));
@@ -342,7 +342,7 @@ TEST(PicBoxCover, BuiltInPicturesAsStored)
     auto* cover = dynamic_cast<PicBoxWidget*>(testsupport::widgetNamed(*form, "图片框1"));
     auto* illustration = dynamic_cast<PicBoxWidget*>(testsupport::widgetNamed(*form, "图片框2"));
     ASSERT_TRUE(cover && illustration);
-    if (std::get<core::Bytes>(cover->get(kPicture)).empty())
+    if (std::get<core::Bytes>(cover->get(Props::kPicture)).empty())
         GTEST_SKIP() << "the stored layout carries no built-in pictures";
 
     EXPECT_EQ(cover->pictureKind(), picture::Kind::Jpeg);
@@ -371,7 +371,7 @@ TEST(PicBoxCover, IllustrationSqueezedToTheFrame)
 
     auto form = testsupport::buildStoredForm();
     ASSERT_TRUE(form);
-    form->set(testsupport::idOf(testsupport::storedLayout(), "图片框2"), kPicture, jpeg);
+    form->set(testsupport::idOf(testsupport::storedLayout(), "图片框2"), Props::kPicture, jpeg);
     settle();
     QWidget* box = testsupport::widgetNamed(*form, "图片框2");
     ASSERT_EQ(box->size(), QSize(550, 456));
@@ -409,7 +409,7 @@ TEST(PicBoxPaint, CentredModeInTheIllustrationFrame)
     ASSERT_TRUE(b.box);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        b.box->set(kPicture, solidBmp(c.w, c.h, green));
+        b.box->set(Props::kPicture, solidBmp(c.w, c.h, green));
         const QImage shown = grab(b.box);
         EXPECT_EQ(extentOtherThan(shown, kMagenta), c.expected);
         EXPECT_PIXEL(shown, c.expected.center().x(), c.expected.center().y(), green);
@@ -424,14 +424,14 @@ TEST(PicBoxPaint, NaturalAndStretchedModes)
     ASSERT_TRUE(b.box);
     QImage picture = solid(300, 60, QColor(0, 0, 200));
     QPainter(&picture).fillRect(0, 0, 150, 60, QColor(200, 200, 0));
-    b.box->set(kPicture, encode(picture, "BMP"));
+    b.box->set(Props::kPicture, encode(picture, "BMP"));
 
     QImage shown = grab(b.box);
     EXPECT_EQ(extentOtherThan(shown, kMagenta), QRect(0, 0, 200, 60));
     EXPECT_PIXEL(shown, 149, 30, QColor(200, 200, 0));
     EXPECT_PIXEL(shown, 150, 30, QColor(0, 0, 200));
 
-    b.box->set(kMode, std::int32_t{1});
+    b.box->set(Props::kDisplayMode, std::int32_t{1});
     settle();
     shown = grab(b.box);
     EXPECT_EQ(pixelsOf(shown, kMagenta), 0);
@@ -450,7 +450,7 @@ TEST(PicBoxPaint, LargeJpegDecodedReducedThenFullWhenNeeded)
     QPainter(&picture).fillRect(1000, 0, 1000, 1600, QColor(230, 180, 30));
     Box b = makeBox({200, 160}, withBackground(kMagentaRef, 1));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, encode(picture, "JPG", 90));
+    b.box->set(Props::kPicture, encode(picture, "JPG", 90));
     EXPECT_EQ(b.box->decodedSize(), QSize(200, 160));
     QImage shown = grab(b.box);
     EXPECT_PIXEL(shown, 50, 80, QColor(30, 60, 200));
@@ -464,12 +464,12 @@ TEST(PicBoxPaint, LargeJpegDecodedReducedThenFullWhenNeeded)
     EXPECT_PIXEL(shown, 225, 120, QColor(230, 180, 30));
 
     // Decided when the mode changes, before anything is painted.
-    b.box->set(kMode, std::int32_t{0});
+    b.box->set(Props::kDisplayMode, std::int32_t{0});
     EXPECT_EQ(b.box->decodedSize(), QSize(2000, 1600));
     shown = grab(b.box);
     EXPECT_PIXEL(shown, 299, 239, QColor(30, 60, 200));
 
-    b.box->set(kMode, std::int32_t{2});
+    b.box->set(Props::kDisplayMode, std::int32_t{2});
     shown = grab(b.box);
     EXPECT_EQ(extentOtherThan(shown, kMagenta), QRect(0, 0, 300, 240));
 }
@@ -504,12 +504,12 @@ TEST(PicBoxPaint, UndecodableBytesLeaveOnlyTheBackground)
     ASSERT_TRUE(b.box);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        b.box->set(kPicture, solidBmp(10, 10, Qt::green));
+        b.box->set(Props::kPicture, solidBmp(10, 10, Qt::green));
         ASSERT_NE(b.box->pictureKind(), picture::Kind::None);
-        b.box->set(kPicture, c.bytes);
+        b.box->set(Props::kPicture, c.bytes);
         EXPECT_EQ(b.box->pictureKind(), picture::Kind::None);
         EXPECT_EQ(extentOtherThan(grab(b.box), kMagenta), QRect());
-        EXPECT_EQ(std::get<core::Bytes>(b.box->get(kPicture)), c.bytes);
+        EXPECT_EQ(std::get<core::Bytes>(b.box->get(Props::kPicture)), c.bytes);
     }
 }
 
@@ -522,9 +522,9 @@ TEST(PicBoxPaint, SameBytesAgainLookTheSame)
     const core::Bytes jpeg = encode(picture, "JPG", 92);
     Box b = makeBox({100, 80}, withBackground(kMagentaRef, 2));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, jpeg);
+    b.box->set(Props::kPicture, jpeg);
     const QImage first = grab(b.box);
-    b.box->set(kPicture, jpeg);
+    b.box->set(Props::kPicture, jpeg);
     EXPECT_EQ(b.box->pictureKind(), picture::Kind::Jpeg);
     EXPECT_TRUE(grab(b.box) == first);
     EXPECT_EQ(extentOtherThan(first, kMagenta), QRect(18, 16, 64, 48));
@@ -538,7 +538,7 @@ TEST(PicBoxPaint, IconEntryWithTransparency)
 {
     Box b = makeBox({64, 64}, withBackground(kBlueRef, 0));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, twoEntryIcon());
+    b.box->set(Props::kPicture, twoEntryIcon());
     ASSERT_EQ(b.box->pictureKind(), picture::Kind::Icon);
     const QColor red(255, 0, 0);
     QImage shown = grab(b.box);
@@ -551,7 +551,7 @@ TEST(PicBoxPaint, IconEntryWithTransparency)
     EXPECT_PIXEL(shown, 20, 40, kBlue);
     EXPECT_EQ(extentOtherThan(shown, kBlue), QRect(16, 8, 16, 24));
 
-    b.box->set(kMode, std::int32_t{1}); // twice the size
+    b.box->set(Props::kDisplayMode, std::int32_t{1}); // twice the size
     shown = grab(b.box);
     EXPECT_EQ(extentOtherThan(shown, kBlue), QRect(32, 16, 32, 48));
     EXPECT_PIXEL(shown, 48, 40, red);
@@ -564,13 +564,13 @@ TEST(PicBoxPaint, IconWithPngEntry)
     Box b = makeBox({32, 32}, withBackground(kBlueRef, 0));
     ASSERT_TRUE(b.box);
     core::Bytes icon = pngIcon();
-    b.box->set(kPicture, icon);
+    b.box->set(Props::kPicture, icon);
     ASSERT_EQ(b.box->pictureKind(), picture::Kind::Icon);
     EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect(16, 0, 16, 32));
 
     // IHDR width (at 22 + 16) set to 2^30: the CRC no longer matches either.
     icon[22 + 16] = 0x40;
-    b.box->set(kPicture, icon);
+    b.box->set(Props::kPicture, icon);
     EXPECT_EQ(b.box->pictureKind(), picture::Kind::None);
     EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect());
 }
@@ -583,7 +583,7 @@ TEST(PicBoxPaint, PngWithAlphaOverTheBackground)
     QPainter(&image).fillRect(16, 0, 16, 32, QColor(255, 0, 0));
     Box b = makeBox({32, 32}, withBackground(kBlueRef, 0));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, encode(image, "PNG"));
+    b.box->set(Props::kPicture, encode(image, "PNG"));
     ASSERT_EQ(b.box->pictureKind(), picture::Kind::Png);
     const QImage shown = grab(b.box);
     EXPECT_EQ(extentOtherThan(shown, kBlue), QRect(16, 0, 16, 32));
@@ -598,10 +598,10 @@ TEST(PicBoxSettings, BorderStylesNarrowTheClientArea)
 {
     Box b = makeBox({100, 80}, withBackground(kMagentaRef, 0));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, solidBmp(100, 80, Qt::green));
+    b.box->set(Props::kPicture, solidBmp(100, 80, Qt::green));
     for (int style = 0; style <= 5; ++style) {
         SCOPED_TRACE(style);
-        b.box->set(kBorder, std::int32_t{style});
+        b.box->set(Props::kBorderStyle, std::int32_t{style});
         settle();
         const core::PixelRect c = core::clientArea(style, 100, 80);
         EXPECT_EQ(b.box->childHost()->geometry(), QRect(c.x, c.y, c.width, c.height));
@@ -615,12 +615,12 @@ TEST(PicBoxSettings, BorderStylesNarrowTheClientArea)
                     greenPart |= QRect(x, y, 1, 1);
         EXPECT_EQ(greenPart, QRect(c.x, c.y, c.width, c.height));
     }
-    b.box->set(kBorder, std::int32_t{9});
-    EXPECT_EQ(std::get<std::int32_t>(b.box->get(kBorder)), 5);
-    b.box->set(kBorder, std::int32_t{-2});
-    EXPECT_EQ(std::get<std::int32_t>(b.box->get(kBorder)), 0);
-    b.box->set(kMode, std::int32_t{7});
-    EXPECT_EQ(std::get<std::int32_t>(b.box->get(kMode)), 2);
+    b.box->set(Props::kBorderStyle, std::int32_t{9});
+    EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kBorderStyle)), 5);
+    b.box->set(Props::kBorderStyle, std::int32_t{-2});
+    EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kBorderStyle)), 0);
+    b.box->set(Props::kDisplayMode, std::int32_t{7});
+    EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kDisplayMode)), 2);
 }
 
 // The background colour; 0xFF000000 is the button face, which follows the
@@ -630,9 +630,9 @@ TEST(PicBoxSettings, BackgroundColourAndButtonFace)
     Box b = makeBox({40, 30});
     ASSERT_TRUE(b.box);
     EXPECT_EQ(extentOtherThan(grab(b.box), platform::buttonFaceColour()), QRect());
-    b.box->set(kBackground, core::Colour{0x000000FF});
+    b.box->set(Props::kBackground, core::Colour{0x000000FF});
     EXPECT_EQ(extentOtherThan(grab(b.box), QColor(255, 0, 0)), QRect());
-    b.box->set(kBackground, core::kButtonFace);
+    b.box->set(Props::kBackground, core::kButtonFace);
 
     const QPalette saved = QApplication::palette();
     QPalette skinned = saved;
@@ -654,15 +654,15 @@ TEST(PicBoxSettings, RecordAndStoredSettings)
     s.picture = solidBmp(8, 8, Qt::green);
     Box b = makeBox({50, 50}, s);
     ASSERT_TRUE(b.box);
-    EXPECT_EQ(std::get<std::int32_t>(b.box->get(kBorder)), 5);
-    EXPECT_EQ(std::get<std::int32_t>(b.box->get(kMode)), 0);
+    EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kBorderStyle)), 5);
+    EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kDisplayMode)), 0);
     EXPECT_EQ(b.box->pictureKind(), picture::Kind::Bmp);
     EXPECT_EQ(b.box->childHost()->geometry(), QRect(1, 1, 48, 48));
 
-    b.box->set(kSource, std::string("rs"));
-    b.box->set(kColumn, std::string("photo"));
-    EXPECT_EQ(std::get<std::string>(b.box->get(kSource)), "rs");
-    EXPECT_EQ(std::get<std::string>(b.box->get(kColumn)), "photo");
+    b.box->set(Props::kDataSource, std::string("rs"));
+    b.box->set(Props::kDataColumn, std::string("photo"));
+    EXPECT_EQ(std::get<std::string>(b.box->get(Props::kDataSource)), "rs");
+    EXPECT_EQ(std::get<std::string>(b.box->get(Props::kDataColumn)), "photo");
 
     core::Bytes later = s.write();
     later[0] = 3;
@@ -693,7 +693,7 @@ TEST(PicBoxAnimation, AdvancesAndStopsWhenReplaced)
     const core::Bytes animated = gif(40, 30, {{0, 30}, {1, 3}, {2, 3}});
     Box b = makeBox({80, 60}, withBackground(kMagentaRef, 1), /*show=*/false);
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, animated);
+    b.box->set(Props::kPicture, animated);
     ASSERT_EQ(b.box->pictureKind(), picture::Kind::Gif);
     EXPECT_FALSE(b.box->animating()); // not painted yet
     b.top->show();
@@ -713,7 +713,7 @@ TEST(PicBoxAnimation, AdvancesAndStopsWhenReplaced)
     for (std::size_t k = 1; k < seen.size(); ++k)
         EXPECT_EQ(seen[k], (seen[k - 1] + 1) % 3) << k;
 
-    b.box->set(kPicture, solidBmp(40, 30, Qt::black));
+    b.box->set(Props::kPicture, solidBmp(40, 30, Qt::black));
     EXPECT_FALSE(b.box->animating());
     EXPECT_EQ(b.box->frameShown(), 0);
     QThread::msleep(80);
@@ -729,7 +729,7 @@ TEST(PicBoxAnimation, PerFrameDelayAndRestartOnSameBytes)
     const core::Bytes animated = gif(40, 30, {{0, 1}, {1, 3000}});
     Box b = makeBox({40, 30}, withBackground(kMagentaRef, 0));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, animated);
+    b.box->set(Props::kPicture, animated);
     settle();
     ASSERT_TRUE(waitFor([&] { return paletteIndexShown(b.box) == 1; }));
     QThread::msleep(300);
@@ -737,7 +737,7 @@ TEST(PicBoxAnimation, PerFrameDelayAndRestartOnSameBytes)
     EXPECT_EQ(b.box->frameShown(), 1);
     EXPECT_EQ(paletteIndexShown(b.box), 1);
 
-    b.box->set(kPicture, animated);
+    b.box->set(Props::kPicture, animated);
     EXPECT_EQ(b.box->frameShown(), 0);
     EXPECT_EQ(paletteIndexShown(b.box), 0);
 }
@@ -748,17 +748,17 @@ TEST(PicBoxAnimation, PlayAnimationOffShowsTheFirstFrame)
 {
     Box b = makeBox({40, 30}, withBackground(kMagentaRef, 0));
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, gif(40, 30, {{2, 1}, {1, 1}}));
+    b.box->set(Props::kPicture, gif(40, 30, {{2, 1}, {1, 1}}));
     settle();
     ASSERT_TRUE(waitFor([&] { return paletteIndexShown(b.box) == 1; }));
-    b.box->set(kPlay, std::int32_t{0});
+    b.box->set(Props::kPlayAnimation, std::int32_t{0});
     EXPECT_FALSE(b.box->animating());
     EXPECT_EQ(paletteIndexShown(b.box), 2);
     QThread::msleep(50);
     settle();
     EXPECT_EQ(paletteIndexShown(b.box), 2);
 
-    b.box->set(kPlay, std::int32_t{1});
+    b.box->set(Props::kPlayAnimation, std::int32_t{1});
     settle();
     EXPECT_TRUE(waitFor([&] { return paletteIndexShown(b.box) == 1; }));
 }
@@ -772,13 +772,13 @@ TEST(PicBoxAnimation, AnimatedWebpPlaysLikeAGif)
     const QByteArray data = file.readAll();
     Box b = makeBox({99, 87});
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, core::Bytes(data.begin(), data.end()));
+    b.box->set(Props::kPicture, core::Bytes(data.begin(), data.end()));
     ASSERT_EQ(b.box->pictureKind(), picture::Kind::Webp);
     settle();
     EXPECT_TRUE(b.box->animating());
     EXPECT_TRUE(waitFor([&] { return b.box->frameShown() == 2; }));
 
-    b.box->set(kPlay, std::int32_t{0});
+    b.box->set(Props::kPlayAnimation, std::int32_t{0});
     EXPECT_FALSE(b.box->animating());
     EXPECT_EQ(b.box->frameShown(), 0);
     settle();
@@ -790,7 +790,7 @@ TEST(PicBoxAnimation, DestroyedWhileAnimating)
 {
     Box b = makeBox({40, 30});
     ASSERT_TRUE(b.box);
-    b.box->set(kPicture, gif(40, 30, {{0, 1}, {1, 1}}));
+    b.box->set(Props::kPicture, gif(40, 30, {{0, 1}, {1, 1}}));
     grab(b.box);
     ASSERT_TRUE(b.box->animating());
     b.top.reset();

@@ -1,6 +1,7 @@
 // Every entry and record of the stored layout as built into the program.
 #include "testsupport/support.h"
 
+#include "app/core/entry_ids.h"
 #include "app/core/window_record.h"
 #include "cover/core/button_settings.h"
 #include "cover/core/commondlg_settings.h"
@@ -10,6 +11,8 @@
 #include "cover/core/translabel_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace testsupport;
 
@@ -89,6 +92,25 @@ TEST(StoredLayout, EntriesIdsNamesGeometryFlagsAndBindings)
         (std::vector<std::uint32_t>{0x16010038, 0x16010022, 0x16010023, 0x16010024, 0x16010025, 0x16010026}));
     EXPECT_EQ(entryNamed(l, "图片框2").children, (std::vector<std::uint32_t>{0x1601009F, 0x16010088}));
     EXPECT_TRUE(l.entries[0].children.empty());
+}
+
+// The ids the code reaches entries by name the stored entries they say.
+TEST(StoredLayout, NamedEntryIdsAreTheEntriesOfThoseNames)
+{
+    const core::StoredLayout l = storedLayout();
+    namespace e = core::entry;
+    const std::pair<std::uint32_t, const char*> named[] = {
+        {e::EditBox1, "编辑框1"}, {e::EditBox2, "编辑框2"}, {e::EditBox3, "编辑框3"},
+        {e::EditBox4, "编辑框4"}, {e::EditBox5, "编辑框5"}, {e::EditBox6, "编辑框6"},
+        {e::Label1, "透明标签1"}, {e::Label2, "透明标签2"}, {e::Label3, "透明标签3"},
+        {e::Label4, "透明标签4"}, {e::Label5, "透明标签5"}, {e::Label8, "透明标签8"},
+        {e::PicBox1, "图片框1"}, {e::PicBox2, "图片框2"}, {e::CommonDlg1, "通用对话框1"},
+    };
+    for (const auto& [id, name] : named) {
+        const core::LayoutEntry* entry = l.find(id);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->name, gbk(name)) << std::hex << id;
+    }
 }
 
 TEST(StoredLayout, WindowRecord)

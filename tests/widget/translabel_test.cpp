@@ -3,6 +3,7 @@
 #include "testsupport/support.h"
 
 #include "cover/core/font_record.h"
+#include "cover/core/picbox_settings.h"
 #include "cover/translabelwidget.h"
 #include "platform/gbk.h"
 
@@ -19,7 +20,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kCaption = 8, kEffect = 9, kFont = 10, kColour = 11, kHAlign = 12, kWrap = 13, kVAlign = 14;
+using Props = core::TransLabelSettings;
 
 core::Colour colourRef(int r, int g, int b)
 {
@@ -153,7 +154,7 @@ QImage bareOf(QWidget* window, QWidget* label)
 
 void setText(cover::Control* c, const char* utf8)
 {
-    c->set(kCaption, gbk(utf8));
+    c->set(Props::kCaption, gbk(utf8));
 }
 
 cover::Control* labelOf(app::Form& form, const char* utf8Name)
@@ -247,7 +248,7 @@ TEST(TransLabel, HiddenLabelSetDrawsNothingUntilShown)
     const QImage bare = onScreen(top);
     setText(s.label, "乙乙乙");
     EXPECT_EQ(onScreen(top), bare);
-    EXPECT_EQ(s.label->get(kCaption), core::Value(gbk("乙乙乙")));
+    EXPECT_EQ(s.label->get(Props::kCaption), core::Value(gbk("乙乙乙")));
 
     s.label->show();
     settle();
@@ -275,16 +276,16 @@ TEST(TransLabel, EffectsDrawTheirPassAtItsOffset)
         {3, qRgb(0, 0, 0), {2, 2}, {0, 0}}, // shadow
     };
     for (const auto& c : cases) {
-        plain.label->set(kEffect, c.effect);
+        plain.label->set(Props::kTextEffect, c.effect);
         const QImage img = grab(plain.backdrop.get());
         EXPECT_EQ(boxOf(img, red, area), caption.translated(c.captionOffset)) << "effect " << c.effect;
         EXPECT_EQ(boxOf(img, c.pass, area), caption.translated(c.passOffset)) << "effect " << c.effect;
     }
     // 5 is clamped to 3: a shadow; an effect read from a record as 7 is none.
-    plain.label->set(kEffect, 3);
+    plain.label->set(Props::kTextEffect, 3);
     const QImage shadow = grab(plain.backdrop.get());
-    plain.label->set(kEffect, 5);
-    EXPECT_EQ(plain.label->get(kEffect), core::Value(std::int32_t{3}));
+    plain.label->set(Props::kTextEffect, 5);
+    EXPECT_EQ(plain.label->get(Props::kTextEffect), core::Value(std::int32_t{3}));
     EXPECT_EQ(grab(plain.backdrop.get()), shadow);
 
     core::TransLabelSettings odd;
@@ -293,8 +294,8 @@ TEST(TransLabel, EffectsDrawTheirPassAtItsOffset)
     odd.font = fontRecord(-40);
     odd.textEffect = 7;
     Scene stored = makeScene(odd.write());
-    EXPECT_EQ(stored.label->get(kEffect), core::Value(std::int32_t{7}));
-    plain.label->set(kEffect, 0);
+    EXPECT_EQ(stored.label->get(Props::kTextEffect), core::Value(std::int32_t{7}));
+    plain.label->set(Props::kTextEffect, 0);
     EXPECT_EQ(grab(stored.backdrop.get()), grab(plain.backdrop.get()));
 }
 
@@ -309,22 +310,22 @@ TEST(TransLabel, AlignmentsPlaceTheLineAndClampWhenSet)
     EXPECT_LE(leftCentre.left() - area.left(), 4);
     EXPECT_NEAR(leftCentre.center().y() - area.top(), area.height() / 2, 3);
 
-    s.label->set(kHAlign, 2);
+    s.label->set(Props::kHAlign, 2);
     EXPECT_NEAR(area.right() - boxOf(grab(top), red, area).right(), 0, 4);
-    s.label->set(kHAlign, 1);
+    s.label->set(Props::kHAlign, 1);
     EXPECT_NEAR(boxOf(grab(top), red, area).center().x(), area.center().x(), 3);
-    s.label->set(kVAlign, 0);
+    s.label->set(Props::kVAlign, 0);
     EXPECT_LE(boxOf(grab(top), red, area).top() - area.top(), 6);
-    s.label->set(kVAlign, 2);
+    s.label->set(Props::kVAlign, 2);
     EXPECT_LE(area.bottom() - boxOf(grab(top), red, area).bottom(), 8);
 
     // -1 is stored as 0 (left, top), 3 as 2.
-    s.label->set(kHAlign, -1);
-    s.label->set(kVAlign, 1);
-    EXPECT_EQ(s.label->get(kHAlign), core::Value(std::int32_t{0}));
+    s.label->set(Props::kHAlign, -1);
+    s.label->set(Props::kVAlign, 1);
+    EXPECT_EQ(s.label->get(Props::kHAlign), core::Value(std::int32_t{0}));
     EXPECT_EQ(boxOf(grab(top), red, area), leftCentre);
-    s.label->set(kVAlign, 3);
-    EXPECT_EQ(s.label->get(kVAlign), core::Value(std::int32_t{2}));
+    s.label->set(Props::kVAlign, 3);
+    EXPECT_EQ(s.label->get(Props::kVAlign), core::Value(std::int32_t{2}));
 }
 
 TEST(TransLabel, MnemonicUnderlinesTheNextCharacter)
@@ -363,13 +364,13 @@ TEST(TransLabel, WithoutRecordShowsDefaultsInDefaultFont)
 {
     Scene s = makeScene({}, QColor(255, 255, 255));
     ASSERT_NE(s.label, nullptr);
-    EXPECT_EQ(s.label->get(kCaption), core::Value(gbk("透明标签")));
-    EXPECT_EQ(s.label->get(kEffect), core::Value(std::int32_t{0}));
-    EXPECT_EQ(s.label->get(kFont), core::Value(core::Bytes{}));
-    EXPECT_EQ(s.label->get(kColour), core::Value(core::Colour{0}));
-    EXPECT_EQ(s.label->get(kHAlign), core::Value(std::int32_t{0}));
-    EXPECT_EQ(s.label->get(kWrap), core::Value(std::int32_t{0}));
-    EXPECT_EQ(s.label->get(kVAlign), core::Value(std::int32_t{1}));
+    EXPECT_EQ(s.label->get(Props::kCaption), core::Value(gbk("透明标签")));
+    EXPECT_EQ(s.label->get(Props::kTextEffect), core::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kFont), core::Value(core::Bytes{}));
+    EXPECT_EQ(s.label->get(Props::kTextColour), core::Value(core::Colour{0}));
+    EXPECT_EQ(s.label->get(Props::kHAlign), core::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kWordWrap), core::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kVAlign), core::Value(std::int32_t{1}));
 
     QWidget* top = s.backdrop.get();
     const QRect area = rectIn(s.label, top);
@@ -440,13 +441,13 @@ TEST(StoredLabels, HoldTheirStoredSettings)
         EXPECT_EQ(c->widget()->parentWidget(), parent);
         EXPECT_EQ(c->widget()->geometry(), w.geometry);
         EXPECT_TRUE(c->widget()->isVisible());
-        EXPECT_EQ(c->get(kCaption), core::Value(gbk(w.caption)));
-        EXPECT_EQ(c->get(kEffect), core::Value(std::int32_t{0}));
-        EXPECT_EQ(c->get(kColour), core::Value(w.colour));
-        EXPECT_EQ(c->get(kHAlign), core::Value(std::int32_t{0}));
-        EXPECT_EQ(c->get(kWrap), core::Value(std::int32_t{w.wordWrap}));
-        EXPECT_EQ(c->get(kVAlign), core::Value(std::int32_t{1}));
-        const auto font = core::FontRecord::parse(std::get<core::Bytes>(c->get(kFont)));
+        EXPECT_EQ(c->get(Props::kCaption), core::Value(gbk(w.caption)));
+        EXPECT_EQ(c->get(Props::kTextEffect), core::Value(std::int32_t{0}));
+        EXPECT_EQ(c->get(Props::kTextColour), core::Value(w.colour));
+        EXPECT_EQ(c->get(Props::kHAlign), core::Value(std::int32_t{0}));
+        EXPECT_EQ(c->get(Props::kWordWrap), core::Value(std::int32_t{w.wordWrap}));
+        EXPECT_EQ(c->get(Props::kVAlign), core::Value(std::int32_t{1}));
+        const auto font = core::FontRecord::parse(std::get<core::Bytes>(c->get(Props::kFont)));
         if (w.fontHeight == 0) {
             EXPECT_FALSE(font);
             continue;
@@ -470,9 +471,9 @@ protected:
         ASSERT_TRUE(form);
         window = form->window();
         // Plain known backgrounds in place of the cover pictures.
-        form->set(idOf(form->layout(), "图片框1"), 10, core::Bytes{});
+        form->set(idOf(form->layout(), "图片框1"), core::PicBoxSettings::kPicture, core::Bytes{});
         form->set(idOf(form->layout(), "图片框1"), 9, colourRef(163, 129, 82));
-        form->set(idOf(form->layout(), "图片框2"), 10, core::Bytes{});
+        form->set(idOf(form->layout(), "图片框2"), core::PicBoxSettings::kPicture, core::Bytes{});
         form->set(idOf(form->layout(), "图片框2"), 9, colourRef(250, 250, 250));
         settle();
     }
