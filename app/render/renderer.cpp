@@ -21,10 +21,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <spng.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace render {
 
@@ -51,6 +57,54 @@ std::string whyNotShown(const core::Bytes& bytes)
     case picture::Error::Corrupt: return "the picture's data is damaged";
     }
     return "?";
+}
+
+// A cover is large areas of one colour and lines of text: run-length
+// matching after the row filters packs it within a few per cent of zlib's
+// default search, in a fraction of the time, and the encode was most of what
+// a new cover cost the server. The pixels are the same either way.
+QByteArray encodePng(const QImage& cover, QString& error)
+{
+    const bool alpha = cover.hasAlphaChannel();
+    const QImage rows = cover.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const std::size_t rowBytes = static_cast<std::size_t>(rows.width()) * (alpha ? 4 : 3);
+    std::vector<unsigned char> packed(rowBytes * static_cast<std::size_t>(rows.height()));
+    for (int y = 0; y < rows.height(); ++y)
+        std::memcpy(packed.data() + rowBytes * static_cast<std::size_t>(y), rows.constScanLine(y), rowBytes);
+
+    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    if (!ctx) {
+        error = QStringLiteral("out of memory");
+        return {};
+    }
+    spng_ihdr ihdr {};
+    ihdr.width = static_cast<std::uint32_t>(rows.width());
+    ihdr.height = static_cast<std::uint32_t>(rows.height());
+    ihdr.bit_depth = 8;
+    ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+    // The resolution the image carries, as the toolkit's writer keeps it.
+    spng_phys phys {};
+    phys.ppu_x = static_cast<std::uint32_t>(std::max(0, cover.dotsPerMeterX()));
+    phys.ppu_y = static_cast<std::uint32_t>(std::max(0, cover.dotsPerMeterY()));
+    phys.unit_specifier = 1;
+    int result = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    if (!result)
+        result = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
+    if (!result)
+        result = spng_set_ihdr(ctx.get(), &ihdr);
+    if (!result && phys.ppu_x > 0 && phys.ppu_y > 0)
+        result = spng_set_phys(ctx.get(), &phys);
+    if (!result)
+        result = spng_encode_image(ctx.get(), packed.data(), packed.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t length = 0;
+    void* png = result ? nullptr : spng_get_png_buffer(ctx.get(), &length, &result);
+    if (!png) {
+        error = QString::fromUtf8(spng_strerror(result));
+        return {};
+    }
+    QByteArray bytes(static_cast<const char*>(png), static_cast<qsizetype>(length));
+    std::free(png);
+    return bytes;
 }
 
 } // namespace
@@ -229,6 +283,8 @@ QImage renderCover(const Request& request, QString& error)
 
 QByteArray encodeCover(const QImage& cover, const char* format, QString& error)
 {
+    if (qstrcmp(format, "png") == 0)
+        return encodePng(cover, error);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
