@@ -59,6 +59,7 @@ PictureContent pictureContent(const QMimeData* data);
 
 // The cover's context menu and the window's drops, as an application-wide
 // event filter (a drop over an edit box would otherwise become text there).
+// A Form built for the user installs it.
 class CoverActions : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include "app/coveractions.h"
+#include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "cover/control.h"
 #include "cover/kinds.h"
@@ -12,7 +14,8 @@
 namespace app {
 
 namespace {
-// Creation order: the last entry first, down to entry 1.
+// The properties every entry has, the main window included; the kinds'
+// own start after them.
 constexpr int kPropLeft = 0, kPropTop = 1, kPropWidth = 2, kPropHeight = 3, kPropTag = 4, kPropVisible = 5,
               kPropDisabled = 6, kPropPointer = 7;
 } // namespace
@@ -33,18 +36,22 @@ Form::Form(const core::StoredLayout& layout, HandlerTable handlers)
 
 Form::~Form()
 {
+    for (QObject* filter : {static_cast<QObject*>(coverActions_.get()), static_cast<QObject*>(keyboardRules_.get())})
+        if (filter)
+            qApp->removeEventFilter(filter);
     if (window_)
         window_->detachEvents();
     delete window_.data();
 }
 
-std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable handlers)
+std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable handlers, Input input)
 {
     std::unique_ptr<Form> form(new Form(layout, std::move(handlers)));
     Form& f = *form;
     const core::LayoutEntry& top = layout.entries.at(0);
 
-    // 1. The main window, hidden.
+    // The window stays hidden until everything in it is built and placed, so
+    // the user never sees it assemble.
     core::WindowSettings ws;
     if (core::WindowSettings::read(top.settings, ws) != core::RecordError::None)
         return nullptr;
@@ -55,7 +62,9 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
     if (f.window_->settings().startPosition == 0)
         f.window_->move(top.left, top.top);
 
-    // 2-3. The controls in creation order, then into their containers.
+    // Every control is made on the client area first and only then moved
+    // into its container: a container may sit anywhere in the layout, so all
+    // must exist before the first child moves in.
     if (!f.createAll())
         return nullptr; // ~Form destroys the partly built window
     for (std::size_t i = 1; i < layout.entries.size(); ++i) {
@@ -70,7 +79,7 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
             w->move(keep);
         }
     }
-    // 4-5. Stacking, then showing the visible controls.
+    // Stacking before showing, so no control is painted in a wrong order.
     f.stackSiblings();
     for (std::size_t i = 1; i < layout.entries.size(); ++i)
         if (layout.entries[i].visible() && layout.entries[i].kind != core::kind::CommonDlg)
@@ -86,7 +95,8 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
     if (!sequence.empty())
         f.widgets_[static_cast<std::size_t>(sequence.front())]->setFocus(Qt::OtherFocusReason);
 
-    // 6-7. Created, then moved and resized, each only while the window lives.
+    // Created, then moved and resized, each only while the window lives: a
+    // handler may end it, and the build with it.
     f.raiseEvent(windowId, MainWindow::Created);
     if (!f.window_)
         return nullptr;
@@ -97,14 +107,26 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
     if (!f.window_)
         return nullptr;
 
-    // 8. Show.
     if (top.visible())
         f.window_->showAsStarted();
+    if (input == Input::User)
+        f.takeUserInput();
     return form;
+}
+
+void Form::takeUserInput()
+{
+    // Filters run newest first: the cover's menu and drops see an event
+    // before the keyboard rules do.
+    keyboardRules_ = std::make_unique<KeyboardRules>(*this);
+    qApp->installEventFilter(keyboardRules_.get());
+    coverActions_ = std::make_unique<CoverActions>(*this);
+    qApp->installEventFilter(coverActions_.get());
 }
 
 bool Form::createAll()
 {
+    // Creation order: the last entry first, down to entry 1.
     for (std::size_t i = layout_.entries.size() - 1; i >= 1; --i) {
         const auto& e = layout_.entries[i];
         const cover::KindInfo* kind = cover::findKind(e.kind);

@@ -22,7 +22,9 @@ class Control;
 
 namespace app {
 
+class CoverActions;
 class Form;
+class KeyboardRules;
 
 // Handler reference (as stored in a binding) -> the routine it names.
 using HandlerTable = std::map<std::uint32_t, std::function<void(Form&)>>;
@@ -31,11 +33,24 @@ class Form : public cover::PropertyAccess {
 public:
     ~Form() override;
 
+    // Whether the window answers the user. The program's window does, and so
+    // must the tests' and benchmarks' copies of it, which is why the form
+    // wires this itself; a window built only to be drawn does not.
+    enum class Input {
+        // No rules: keys get the toolkit's defaults, drops are refused.
+        DrawOnly,
+        // The keyboard rules, the cover's context menu and drops, installed
+        // application-wide once the window is built and for as long as the
+        // form lives.
+        User,
+    };
+
     // Builds the hidden main window and its controls, raises the created
     // event, then shows the window. Returns nullptr when the layout can't be
     // built; the partly built window is destroyed then. Handlers get the
     // Form, through which they reach the controls.
-    static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers);
+    static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers,
+                                       Input input = Input::DrawOnly);
 
     MainWindow* window() const { return window_; }
     const core::StoredLayout& layout() const { return layout_; }
@@ -62,6 +77,7 @@ private:
     bool createAll();
     void stackSiblings();
     QWidget* hostOf(std::uint32_t parentId) const;
+    void takeUserInput();
 
     core::StoredLayout layout_;
     HandlerTable handlers_;
@@ -71,6 +87,9 @@ private:
     std::vector<QPointer<QWidget>> widgets_;
     std::vector<std::string> tags_;
     std::vector<std::int32_t> pointers_;
+    // Both refer to this form, so they are removed before it goes.
+    std::unique_ptr<KeyboardRules> keyboardRules_;
+    std::unique_ptr<CoverActions> coverActions_;
 };
 
 } // namespace app

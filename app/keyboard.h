@@ -1,6 +1,6 @@
 // The main window's keyboard rules as an application-wide event filter: every
 // key press meant for the main window or a control inside it passes here
-// before the focused control sees it.
+// before the focused control sees it. A Form built for the user installs it.
 #pragma once
 
 #include <QObject>

@@ -1,14 +1,11 @@
 #include "startup.h"
 
-#include "app/coveractions.h"
 #include "app/identity.h"
-#include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
 #include "platform/fatal.h"
 #include "platform/gbk.h"
-#include "platform/gui_thread.h"
 #include "platform/heap.h"
 #include "platform/paths.h"
 
@@ -34,26 +31,15 @@ int run(std::function<void()> createdHandler)
     if (!parsed.layout)
         platform::fatalError(platform::utf8ToGbk("载入窗口模板数据段出错!"));
 
-    auto form = Form::build(*parsed.layout, systemHandlers(std::move(createdHandler)));
+    const auto form = Form::build(*parsed.layout, systemHandlers(std::move(createdHandler)), Form::Input::User);
     if (!form)
         platform::fatalError(platform::utf8ToGbk("载入启动窗口失败"));
-
-    KeyboardRules rules(*form);
-    qApp->installEventFilter(&rules);
-    CoverActions coverActions(*form);
-    qApp->installEventFilter(&coverActions);
-    int code = 0;
-    if (form->window())
-        code = QApplication::exec();
-    qApp->removeEventFilter(&coverActions);
-    qApp->removeEventFilter(&rules);
-    return code;
+    return form->window() ? QApplication::exec() : 0;
 }
 
 int runProgram(char* programName, std::function<void()> createdHandler, const std::function<void()>& started)
 {
     platform::prepareHeap();
-    platform::initGuiThread();
     // Without a known run directory the current one stays; the engine
     // binding then ends start-up with the fatal error, having written and
     // loaded nothing.
@@ -67,9 +53,7 @@ int runProgram(char* programName, std::function<void()> createdHandler, const st
     if (started)
         started();
 
-    const int code = run(std::move(createdHandler));
-    platform::endGuiThread();
-    return code;
+    return run(std::move(createdHandler));
 }
 
 } // namespace app

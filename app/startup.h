@@ -13,10 +13,10 @@ HandlerTable systemHandlers(std::function<void()> createdHandler);
 // the message loop. Returns the exit code; fatal errors end the process.
 int run(std::function<void()> createdHandler);
 
-// The program from its entry point to its exit code: the heap, the GUI
-// thread, the run directory as the current directory, the toolkit given only
-// the program's name (it parses none of the user's arguments), the
-// program's identity, then run(). `started` is called once the application
+// The program from its entry point to its exit code: the heap, the run
+// directory as the current directory, the toolkit given only the program's
+// name (it parses none of the user's arguments), the program's identity,
+// then run(). `started` is called once the application
 // object exists, before anything is built (the start-up probe hooks in
 // there).
 int runProgram(char* programName, std::function<void()> createdHandler, const std::function<void()>& started = {});

@@ -1,8 +1,8 @@
 // Labels: what the compose action costs on screen. Setting the six overlay
 // captions repaints, for each, the area beneath the label and the label at
 // once; together that should cost less than repainting the whole window.
-#include "bench/stored_window.h"
 #include "platform/gbk.h"
+#include "testsupport/support.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,21 +13,11 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
 constexpr int kCaption = 8;
 constexpr const char* kOverlayLabels[6] = {"透明标签3", "透明标签1", "透明标签2", "透明标签4", "透明标签5", "透明标签8"};
-
-std::uint32_t idOf(const core::StoredLayout& layout, const char* utf8Name)
-{
-    const std::string name = platform::utf8ToGbk(utf8Name);
-    for (const auto& e : layout.entries)
-        if (e.name == name)
-            return e.id;
-    throw std::runtime_error(std::string("no entry named ") + utf8Name);
-}
 
 // Two full sets of captions, so that every set changes what is shown: the
 // stored ones and a rewritten cover.
@@ -42,7 +32,7 @@ Captions captionsOf(app::Form& form)
     const char* rewritten[6] = {"经全国中小学教材审定委员会         2024年初审通过", "数 学", "5", "选 修",
         "某某课程教材研究所\r\n\r\n中学数学课程教材研究开发中心   著作\r\n\r\n某某大学数学系", "某 某 出 版 社"};
     for (int i = 0; i < 6; ++i) {
-        c.ids[i] = idOf(form.layout(), kOverlayLabels[i]);
+        c.ids[i] = testsupport::idOf(form.layout(), kOverlayLabels[i]);
         c.stored[i] = std::get<std::string>(form.get(c.ids[i], kCaption));
         c.rewritten[i] = platform::utf8ToGbk(rewritten[i]);
     }
@@ -84,7 +74,7 @@ void repaintWholeWindow(QWidget* window)
 // repaint of the main window, timed alongside for the ratio.
 void BM_SixOverlayCaptionsVsFullRepaint(benchmark::State& state)
 {
-    auto form = bench_support::buildStoredWindow();
+    auto form = testsupport::buildStoredForm();
     const Captions c = captionsOf(*form);
     QWidget* window = form->window();
     double setsWall = 0, setsCpu = 0, fullWall = 0, fullCpu = 0;
@@ -116,7 +106,7 @@ BENCHMARK(BM_SixOverlayCaptionsVsFullRepaint)->UseManualTime()->Unit(benchmark::
 // The parts on their own: one caption set with its repaint, and the window.
 void BM_OneCaptionSet(benchmark::State& state)
 {
-    auto form = bench_support::buildStoredWindow();
+    auto form = testsupport::buildStoredForm();
     const Captions c = captionsOf(*form);
     const std::uint32_t id = c.ids[4]; // the editors' block, the longest caption
     bool flip = false;
@@ -129,7 +119,7 @@ BENCHMARK(BM_OneCaptionSet)->Unit(benchmark::kMicrosecond);
 
 void BM_FullWindowRepaint(benchmark::State& state)
 {
-    auto form = bench_support::buildStoredWindow();
+    auto form = testsupport::buildStoredForm();
     QWidget* window = form->window();
     for (auto _ : state)
         repaintWholeWindow(window);

@@ -13,9 +13,8 @@
 //   after:  the box  0.3 %, the toolkit's editor alone 15-19 %
 //
 // Run it through bench/run.sh, or: bench --benchmark_filter=LongText
-#include "bench/stored_window.h"
 #include "cover/editboxwidget.h"
-#include "platform/gbk.h"
+#include "testsupport/support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,11 +68,8 @@ QString longText()
 
 cover::EditBoxWidget* boxNamed(app::Form& form, const char* utf8Name)
 {
-    const std::string name = platform::utf8ToGbk(utf8Name);
-    for (const auto& e : form.layout().entries)
-        if (e.name == name)
-            if (auto* box = dynamic_cast<cover::EditBoxWidget*>(form.control(e.id)))
-                return box;
+    if (auto* box = dynamic_cast<cover::EditBoxWidget*>(testsupport::widgetNamed(form, utf8Name)))
+        return box;
     throw std::runtime_error(std::string("no edit box named ") + utf8Name);
 }
 
@@ -96,7 +92,7 @@ void BM_LongTextIdle(benchmark::State& state)
         double box = 0, plain = 0;
         bool blinking = false;
         {
-            auto form = bench_support::buildStoredWindow();
+            auto form = testsupport::buildStoredForm();
             cover::EditBoxWidget* six = boxNamed(*form, "编辑框6");
             auto* editor = qobject_cast<QLineEdit*>(six->editor());
             pasteInto(editor, text);
@@ -107,7 +103,7 @@ void BM_LongTextIdle(benchmark::State& state)
         }
         {
             // The toolkit's editor alone, as big as the box's, same font.
-            auto form = bench_support::buildStoredWindow();
+            auto form = testsupport::buildStoredForm();
             cover::EditBoxWidget* six = boxNamed(*form, "编辑框6");
             QWidget window;
             window.resize(six->size() + QSize(20, 20));

@@ -25,7 +25,6 @@ public:
     QWidget* widget() override { return this; }
     core::Value get(int index) const override { return settings_.get(index); }
     void set(int index, const core::Value& value) override;
-    core::Bytes writeSettings() const override { return settings_.write(); }
     KeyTraits keyTraits() const override;
 
     // The caption's alignment flags, word wrap included.

@@ -63,7 +63,6 @@ public:
     QWidget* widget() override { return this; }
     core::Value get(int index) const override { return settings_.get(index); }
     void set(int index, const core::Value& value) override { settings_.set(index, value); }
-    core::Bytes writeSettings() const override { return settings_.write(); }
     KeyTraits keyTraits() const override { return {}; }
 
     // Shows the dialog the settings describe, modal to the main window;

@@ -46,8 +46,6 @@ public:
     // empty value and a set of it does nothing.
     virtual core::Value get(int index) const = 0;
     virtual void set(int index, const core::Value& value) = 0;
-    // A settings record of the current values, in the kind's latest version.
-    virtual core::Bytes writeSettings() const = 0;
     virtual KeyTraits keyTraits() const = 0;
 };
 

@@ -827,13 +827,6 @@ void EditBoxWidget::set(int index, const core::Value& value)
     }
 }
 
-core::Bytes EditBoxWidget::writeSettings() const
-{
-    core::EditBoxSettings s = settings_;
-    s.content = content();
-    return s.write();
-}
-
 KeyTraits EditBoxWidget::keyTraits() const
 {
     return {.canHoldFocus = true, .claimsEnter = multi_ != nullptr && !settings_.readOnly()};

@@ -47,7 +47,6 @@ public:
     QWidget* widget() override { return this; }
     core::Value get(int index) const override;
     void set(int index, const core::Value& value) override;
-    core::Bytes writeSettings() const override;
     KeyTraits keyTraits() const override;
 
     // The whole current text as GBK, every line break as CR LF.

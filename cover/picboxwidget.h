@@ -36,7 +36,6 @@ public:
     QWidget* widget() override { return this; }
     core::Value get(int index) const override;
     void set(int index, const core::Value& value) override;
-    core::Bytes writeSettings() const override { return settings_.write(); }
     KeyTraits keyTraits() const override { return {}; }
     QWidget* childHost() override;
 

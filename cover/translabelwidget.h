@@ -24,7 +24,6 @@ public:
     QWidget* widget() override { return this; }
     core::Value get(int index) const override { return settings_.get(index); }
     void set(int index, const core::Value& value) override;
-    core::Bytes writeSettings() const override { return settings_.write(); }
     KeyTraits keyTraits() const override { return {}; }
 
     const core::TransLabelSettings& settings() const { return settings_; }

@@ -4,15 +4,9 @@
 
 namespace platform {
 
-// Start-up allocates a few large blocks at once (decoded pictures, the
-// window's backing store, font tables) and touches every byte of them. On
-// Linux each fresh 4 KiB page costs a fault, and in a virtual machine a
-// fault is expensive: thousands of them were a fifth of the time to the
-// first painted window. This keeps such blocks in the main heap and lets
-// the kernel back the heap with 2 MiB pages where it allows that, so one
-// fault serves 512 pages. Memory is not handed back to the system below a
-// high mark, which suits a small program that lives as long as its window.
-// Does nothing where the C library or the kernel has no such means.
+// Start-up touches a few large fresh blocks, and page faults on them weigh on
+// the time to the first window: keep them in one heap, backed by huge pages
+// where the kernel allows (a no-op elsewhere). bench/startup.sh measures it.
 void prepareHeap();
 
 } // namespace platform

@@ -27,12 +27,12 @@ packages=(
   fonts-noto-cjk qt6-translations-l10n
 )
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
-# compiler, a private X server with the tools that drive and photograph it,
+# compiler, clang-format (scripts/check-format.sh), a private X server with the tools that drive and photograph it,
 # the desktop-file and AppStream validators, the package checker (lintian)
 # and the locales the tests run under.
 test_packages=(
   libgtest-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   xvfb xdotool x11-utils xauth imagemagick python3
   chromium
   desktop-file-utils appstream

@@ -1,4 +1,4 @@
-// Attaching a skin of the catalogue through the engine (LoadSkin), and the
+// Attaching a skin of the catalogue through the engine (loadSkin), and the
 // main window's created handler that attaches the start skin.
 #pragma once
 

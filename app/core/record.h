@@ -19,8 +19,9 @@ const char* toString(RecordError e);
 // What every reader does around its own fields: an empty record leaves the
 // defaults; a version above S::kVersion (taken as unsigned) is refused; then
 // `fields(reader, version, settings)` reads the rest and returns false when
-// the record ends inside a field. `out` changes only on success, to the
-// defaults overlaid with what was read.
+// the record ends inside a field. `out` is set to the defaults first; on
+// success it then holds the defaults overlaid with what was read, and on an
+// error it keeps the defaults, never a half-read record.
 template <class S, class Fields>
 RecordError readRecord(ByteView record, S& out, Fields fields)
 {

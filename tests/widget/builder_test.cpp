@@ -1,9 +1,8 @@
 // The window builder on the stored layout: the controls, their parents,
 // geometry, visibility, stacking, the Tab sequence, the keyboard rules and
 // the fatal-error path.
-#include "support.h"
+#include "window_test.h"
 
-#include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/fatal.h"
@@ -45,22 +44,8 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
     QApplication::sendEvent(target, &up);
 }
 
-class BuilderTest : public ::testing::Test {
+class BuilderTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        form = buildStoredForm();
-        ASSERT_TRUE(form);
-        rules = std::make_unique<app::KeyboardRules>(*form);
-        qApp->installEventFilter(rules.get());
-        form->window()->activateWindow();
-        settle();
-    }
-    void TearDown() override
-    {
-        qApp->removeEventFilter(rules.get());
-        form.reset();
-    }
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
     // The control holding the focus, by its stored name.
     std::string focused()
@@ -68,9 +53,6 @@ protected:
         const int e = form->entryOfWidget(QApplication::focusWidget());
         return e < 0 ? std::string("(none)") : nameOf(form->widgetOfEntry(e));
     }
-
-    std::unique_ptr<app::Form> form;
-    std::unique_ptr<app::KeyboardRules> rules;
 };
 
 } // namespace
@@ -180,20 +162,35 @@ TEST_F(BuilderTest, EscInAMultiLineBoxClosesTheWindow)
     EXPECT_FALSE(form->window()->isVisible());
 }
 
+// The form wires the user's input itself, and only when asked; the filters
+// it installs application-wide leave with it.
+TEST(Builder, OnlyAFormBuiltForTheUserTakesKeysAndDrops)
+{
+    auto wired = buildStoredForm();
+    EXPECT_TRUE(wired->window()->acceptDrops());
+    wired.reset();
+
+    auto drawn = app::Form::build(storedLayout(), app::systemHandlers({}));
+    ASSERT_TRUE(drawn);
+    settle();
+    EXPECT_FALSE(drawn->window()->acceptDrops());
+    drawn->window()->activateWindow();
+    widgetNamed(*drawn, "编辑框5")->setFocus();
+    settle();
+    ASSERT_TRUE(QApplication::focusWidget());
+    press(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(drawn->window()->isVisible());
+}
+
 TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
 {
     int clicks = 0;
-    form = nullptr;
-    qApp->removeEventFilter(rules.get());
     // The same layout with counting handlers in place of the real ones.
     app::HandlerTable h;
     h[core::handler::Compose] = [&](app::Form&) { ++clicks; };
     h[core::handler::LoadIllustration] = [&](app::Form&) { ++clicks; };
-    form = app::Form::build(storedLayout(), h);
-    ASSERT_TRUE(form);
-    rules = std::make_unique<app::KeyboardRules>(*form);
-    qApp->installEventFilter(rules.get());
-    settle();
+    open(h);
 
     const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), 8));
     for (const char* name : {"编辑框2", "按钮1", "按钮2"}) {

@@ -4,10 +4,10 @@
 // characters), and an input method can type into every edit box with its
 // candidate window at the caret. ctest also runs these under LANG=C.UTF-8
 // and LANG=ja_JP.UTF-8.
-#include "support.h"
+#include "testsupport/support.h"
+#include "window_test.h"
 
 #include "app/identity.h"
-#include "app/keyboard.h"
 #include "cover/editboxwidget.h"
 #include "cover/fontmaker.h"
 #include "cover/translabelwidget.h"
@@ -79,21 +79,6 @@ QFont face(const QString& family)
     return f;
 }
 
-// The application font as the program sets it; the toolkit's back afterwards.
-struct ProgramFont {
-    ProgramFont()
-        : saved(QApplication::font())
-    {
-        app::setUpApplication();
-    }
-    ~ProgramFont()
-    {
-        QApplication::setFont(saved);
-        QApplication::setWindowIcon(QIcon());
-    }
-    QFont saved;
-};
-
 } // namespace
 
 // The check below looks at which face supplies the glyphs; this shows that
@@ -112,7 +97,7 @@ TEST(ChineseShapes, ThePinnedFaceDrawsSimplifiedNotJapaneseShapes)
 
 TEST(ChineseShapes, EveryControlOfTheWindowDrawsInASimplifiedChineseFace)
 {
-    ProgramFont programFont;
+    ApplicationSetUp setUp;
     auto form = buildStoredForm();
     ASSERT_TRUE(form);
     QWidget* window = form->window();
@@ -139,7 +124,7 @@ TEST(ChineseShapes, EveryControlOfTheWindowDrawsInASimplifiedChineseFace)
 
 TEST(ChineseShapes, MessageBoxesAndFileDialogsToo)
 {
-    ProgramFont programFont;
+    ApplicationSetUp setUp;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("运行时出错!"), QMessageBox::Ok);
     EXPECT_TRUE(simplifiedChinese(box.font(), QStringLiteral("message box")));
     for (QWidget* w : box.findChildren<QWidget*>())
@@ -156,22 +141,8 @@ TEST(ChineseShapes, MessageBoxesAndFileDialogsToo)
 
 namespace {
 
-class ChineseInput : public ::testing::Test {
+class ChineseInput : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        form = buildStoredForm();
-        ASSERT_TRUE(form);
-        rules = std::make_unique<app::KeyboardRules>(*form);
-        qApp->installEventFilter(rules.get());
-        form->window()->activateWindow();
-        settle();
-    }
-    void TearDown() override
-    {
-        qApp->removeEventFilter(rules.get());
-        form.reset();
-    }
     std::vector<cover::EditBoxWidget*> boxes()
     {
         std::vector<cover::EditBoxWidget*> all;
@@ -180,9 +151,6 @@ protected:
                 all.push_back(box);
         return all;
     }
-
-    std::unique_ptr<app::Form> form;
-    std::unique_ptr<app::KeyboardRules> rules;
 };
 
 void caretToEnd(QWidget* editor)

@@ -2,7 +2,7 @@
 // dialog's buffer, and the file dialog its settings describe, driven as a
 // user would drive it.
 #include "dialog_driver.h"
-#include "support.h"
+#include "testsupport/support.h"
 
 #include "cover/commondlghost.h"
 #include "platform/gbk.h"

@@ -1,11 +1,10 @@
 // The cover out of the window: Ctrl+S through the save dialog, the copy,
 // and the context menu that offers them over the cover.
 #include "dialog_driver.h"
-#include "support.h"
+#include "window_test.h"
 
 #include "app/canvas.h"
 #include "app/coveractions.h"
-#include "app/keyboard.h"
 #include "cover/actions.h"
 #include "cover/editboxwidget.h"
 #include "platform/gbk.h"
@@ -30,7 +29,7 @@ namespace {
 
 constexpr int kCaption = 8, kPicture = 10, kFileName = 10;
 
-class CoverFile : public ::testing::Test {
+class CoverFile : public WindowTest {
 protected:
     void SetUp() override
     {
@@ -45,22 +44,12 @@ protected:
         configBefore = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         app::forgetSaveFolder();
-
-        form = buildStoredForm();
-        ASSERT_TRUE(form);
-        rules = std::make_unique<app::KeyboardRules>(*form);
-        qApp->installEventFilter(rules.get());
-        actions = std::make_unique<app::CoverActions>(*form);
-        qApp->installEventFilter(actions.get());
-        form->window()->activateWindow();
-        settle();
+        WindowTest::SetUp();
     }
     void TearDown() override
     {
         rejectOpenDialogs();
-        qApp->removeEventFilter(actions.get());
-        qApp->removeEventFilter(rules.get());
-        form.reset();
+        WindowTest::TearDown();
         QApplication::clipboard()->clear();
         app::forgetSaveFolder();
         if (configBefore.isEmpty())
@@ -110,9 +99,6 @@ protected:
 
     QTemporaryDir dir;
     QByteArray configBefore;
-    std::unique_ptr<app::Form> form;
-    std::unique_ptr<app::KeyboardRules> rules;
-    std::unique_ptr<app::CoverActions> actions;
 };
 
 // The largest difference of any channel of any pixel, and the mean.

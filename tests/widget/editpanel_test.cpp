@@ -1,10 +1,9 @@
 // The editing panel under the user's hands: what the boxes read back, how
 // Enter, Tab and Esc behave in them, the single-line box's text line, and
 // the two buttons with the compose action.
-#include "support.h"
+#include "window_test.h"
 
 #include "app/core/layout.h"
-#include "app/keyboard.h"
 #include "app/startup.h"
 #include "cover/buttonwidget.h"
 #include "cover/core/font_record.h"
@@ -70,23 +69,16 @@ std::string contentOf(const char* utf8)
     return gbk(utf8);
 }
 
-class EditPanelTest : public ::testing::Test {
+class EditPanelTest : public WindowTest {
 protected:
     void SetUp() override
     {
         composeRuns = illustrationRuns = 0;
-        form = app::Form::build(storedLayout(), countingHandlers());
-        ASSERT_TRUE(form);
-        rules = std::make_unique<app::KeyboardRules>(*form);
-        qApp->installEventFilter(rules.get());
-        form->window()->activateWindow();
-        settle();
+        open(countingHandlers());
     }
     void TearDown() override
     {
-        qApp->removeEventFilter(rules.get());
-        rules.reset();
-        form.reset();
+        WindowTest::TearDown();
         settle();
     }
 
@@ -127,9 +119,6 @@ protected:
         sendMouse(target, QEvent::MouseButtonRelease, at);
         settle();
     }
-
-    std::unique_ptr<app::Form> form;
-    std::unique_ptr<app::KeyboardRules> rules;
 };
 
 const char* const kBox1 = "经全国中小学教材审定委员会         2004年初审通过";

@@ -1,10 +1,10 @@
 // The program's identity in the toolkit (window icon, version, desktop file
 // name) and Ctrl+Shift+C, which copies the cover as a picture.
-#include "support.h"
+#include "testsupport/support.h"
+#include "window_test.h"
 
 #include "app/canvas.h"
 #include "app/identity.h"
-#include "app/keyboard.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
 #include "cover/editboxwidget.h"
@@ -45,24 +45,6 @@ QImage decodedIcon(int size)
     return image;
 }
 
-// setUpApplication() changes process-wide state; the other tests expect the
-// toolkit's defaults back.
-struct ApplicationSetUp {
-    ApplicationSetUp()
-        : font(QApplication::font())
-    {
-        app::setUpApplication();
-    }
-    ~ApplicationSetUp()
-    {
-        QApplication::setFont(font);
-        QApplication::setWindowIcon(QIcon());
-        QApplication::setApplicationVersion(QString());
-        QGuiApplication::setDesktopFileName(QString());
-    }
-    QFont font;
-};
-
 } // namespace
 
 TEST(Identity, WindowIconHoldsTheDecodersLargeAndSmallImages)
@@ -95,23 +77,17 @@ TEST(Identity, TheMainWindowTakesTheApplicationIconVersionAndDesktopName)
 
 namespace {
 
-class CopyCover : public ::testing::Test {
+class CopyCover : public WindowTest {
 protected:
     void SetUp() override
     {
-        form = buildStoredForm();
-        ASSERT_TRUE(form);
-        rules = std::make_unique<app::KeyboardRules>(*form);
-        qApp->installEventFilter(rules.get());
-        form->window()->activateWindow();
-        settle();
+        WindowTest::SetUp();
         canvas = widgetNamed(*form, "图片框1");
         ASSERT_TRUE(canvas);
     }
     void TearDown() override
     {
-        qApp->removeEventFilter(rules.get());
-        form.reset();
+        WindowTest::TearDown();
         QApplication::clipboard()->clear();
     }
     QWidget* editorOf(const char* box)
@@ -143,8 +119,6 @@ protected:
         return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     }
 
-    std::unique_ptr<app::Form> form;
-    std::unique_ptr<app::KeyboardRules> rules;
     QWidget* canvas = nullptr;
 };
 

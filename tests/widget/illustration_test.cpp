@@ -2,10 +2,9 @@
 // what it starts with the second time, and what the frame ends up with for
 // each thing the user may do.
 #include "dialog_driver.h"
-#include "support.h"
+#include "testsupport/support.h"
 
 #include "app/coveractions.h"
-#include "app/keyboard.h"
 #include "cover/actions.h"
 #include "cover/editboxwidget.h"
 #include "platform/desktop.h"
@@ -132,21 +131,10 @@ protected:
     void start()
     {
         form = buildStoredForm();
-        ASSERT_TRUE(form);
-        rules = std::make_unique<app::KeyboardRules>(*form);
-        qApp->installEventFilter(rules.get());
-        actions = std::make_unique<app::CoverActions>(*form);
-        qApp->installEventFilter(actions.get());
         settle();
     }
     void stop()
     {
-        if (rules)
-            qApp->removeEventFilter(rules.get());
-        if (actions)
-            qApp->removeEventFilter(actions.get());
-        rules.reset();
-        actions.reset();
         form.reset();
         settle();
     }
@@ -212,8 +200,6 @@ protected:
     QTemporaryDir dir;
     QByteArray jpeg, bmp, png, webp;
     std::unique_ptr<app::Form> form;
-    std::unique_ptr<app::KeyboardRules> rules;
-    std::unique_ptr<app::CoverActions> actions;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // Every entry and record of the stored layout as built into the program.
-#include "support.h"
+#include "testsupport/support.h"
 
 #include "app/core/window_record.h"
 #include "cover/core/button_settings.h"

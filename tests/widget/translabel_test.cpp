@@ -1,6 +1,6 @@
 // The transparent label: what it draws over a known background, and that a
 // set repaints beneath it and draws it again before it returns.
-#include "support.h"
+#include "testsupport/support.h"
 
 #include "cover/core/font_record.h"
 #include "cover/translabelwidget.h"

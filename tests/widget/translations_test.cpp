@@ -4,7 +4,7 @@
 // carry no English words. ctest runs this file under C, C.UTF-8 and
 // zh_CN.UTF-8 too (tests/widget/CMakeLists.txt).
 #include "dialog_driver.h"
-#include "support.h"
+#include "testsupport/support.h"
 
 #include "app/identity.h"
 #include "cover/commondlghost.h"

@@ -1,4 +1,4 @@
-// LoadSkin and the engine binding, against a stand-in engine that records
+// loadSkin and the engine binding, against a stand-in engine that records
 // what it is handed.
 #include "platform/dynamic_library.h"
 #include "platform/fatal.h"

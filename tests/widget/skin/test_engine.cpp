@@ -1,5 +1,5 @@
 // A stand-in for the skin engine: records every call so that tests can see
-// what LoadSkin handed over.
+// what loadSkin handed over.
 #include "skin/engine/skinh_api.h"
 
 #include <string>

@@ -1,11 +1,15 @@
 #include "support.h"
 
+#include "app/identity.h"
 #include "app/startup.h"
 #include "assets/assets.h"
 #include "platform/gbk.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
+
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -17,9 +21,11 @@ core::StoredLayout storedLayout()
     return *parsed.layout;
 }
 
-std::unique_ptr<app::Form> buildStoredForm()
+std::unique_ptr<app::Form> buildStoredForm(app::HandlerTable handlers)
 {
-    auto form = app::Form::build(storedLayout(), app::systemHandlers({}));
+    auto form = app::Form::build(storedLayout(), std::move(handlers), app::Form::Input::User);
+    if (!form)
+        throw std::runtime_error("stored layout does not build");
     settle();
     return form;
 }
@@ -52,6 +58,20 @@ QImage grab(QWidget* w)
 std::string gbk(const char* utf8)
 {
     return platform::utf8ToGbk(utf8);
+}
+
+ApplicationSetUp::ApplicationSetUp()
+    : font(QApplication::font())
+{
+    app::setUpApplication();
+}
+
+ApplicationSetUp::~ApplicationSetUp()
+{
+    QApplication::setFont(font);
+    QApplication::setWindowIcon(QIcon());
+    QApplication::setApplicationVersion(QString());
+    QGuiApplication::setDesktopFileName(QString());
 }
 
 } // namespace testsupport
