@@ -59,10 +59,12 @@ std::string whyNotShown(const core::Bytes& bytes)
     return "?";
 }
 
-// A cover is large areas of one colour and lines of text: run-length
-// matching after the row filters packs it within a few per cent of zlib's
-// default search, in a fraction of the time, and the encode was most of what
-// a new cover cost the server. The pixels are the same either way.
+// The encode was most of what a new cover cost the server. A cover is large
+// areas of one colour and lines of text: each row as its difference from the
+// row above, packed by run-length matching, takes a sixth of the time of
+// trying every row filter and searching as zlib does by default, for files
+// about a fifth larger (bench/serve_load.py measures the server). The
+// pixels are the same either way.
 QByteArray encodePng(const QImage& cover, QString& error)
 {
     const bool alpha = cover.hasAlphaChannel();
@@ -90,6 +92,8 @@ QByteArray encodePng(const QImage& cover, QString& error)
     int result = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
     if (!result)
         result = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
+    if (!result)
+        result = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
     if (!result)
         result = spng_set_ihdr(ctx.get(), &ihdr);
     if (!result && phys.ppu_x > 0 && phys.ppu_y > 0)
