@@ -5,7 +5,8 @@ whichever comes first).
 
   serve_load.py SERVE_PROGRAM [--quick]
 
-Prints covers/s and latency percentiles at 1, 8 and 64 concurrent clients
+Prints covers/s, covers per CPU-second of the server and latency
+percentiles (p50, p95, p99) at 1, 8 and 64 concurrent clients
 for cached texts (the same address again) and new texts (each request
 different), the same with a 12-megapixel JPEG posted, what slow and
 abandoned clients do to the others, and the server's RSS before and after
@@ -111,19 +112,19 @@ def run_load(port, clients, total, make_request, seconds=PHASE_SECONDS):
     def pct(p):
         return latencies[min(len(latencies) - 1, int(p / 100 * len(latencies)))] * 1000 if latencies else 0
 
-    return {"n": len(latencies), "rate": len(latencies) / wall, "p50": pct(50), "p99": pct(99),
+    return {"n": len(latencies), "rate": len(latencies) / wall, "p50": pct(50), "p95": pct(95), "p99": pct(99),
             "max": latencies[-1] * 1000 if latencies else 0, "statuses": statuses}
 
 
 def row(name, clients, r, cpu=None):
     errors = {k: v for k, v in r["statuses"].items() if k not in (200,)}
     per_core = f"{r['n'] / cpu:8.1f}" if cpu else "       -"
-    print(f"{name:<28}{clients:>4}{r['n']:>7}{r['rate']:>9.1f}{per_core}{r['p50']:>9.1f}{r['p99']:>9.1f}{r['max']:>9.1f}  {errors or 'none'}")
+    print(f"{name:<28}{clients:>4}{r['n']:>7}{r['rate']:>9.1f}{per_core}{r['p50']:>9.1f}{r['p95']:>9.1f}{r['p99']:>9.1f}{r['max']:>9.1f}  {errors or 'none'}")
 
 
 def main():
     print("covermaker-serve load benchmark (127.0.0.1; one server process; the machine is shared)")
-    print(f"{'case':<28}{'cli':>4}{'reqs':>7}{'cov/s':>9}{'/cpu-s':>8}{'p50 ms':>9}{'p99 ms':>9}{'max ms':>9}  errors")
+    print(f"{'case':<28}{'cli':>4}{'reqs':>7}{'cov/s':>9}{'/cpu-s':>8}{'p50 ms':>9}{'p95 ms':>9}{'p99 ms':>9}{'max ms':>9}  errors")
     # A small cache, filled by the new-texts rows, so that the RSS row
     # measures drift rather than the cache filling up to its bound.
     proc, port = start_server("--queue", "64", "--cache-mib", "8")

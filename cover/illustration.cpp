@@ -2,6 +2,7 @@
 
 #include "cover/commondlghost.h"
 #include "cover/picboxwidget.h"
+#include "cover/picture/kind_names.h"
 #include "cover/property_access.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -16,20 +17,6 @@ namespace cover {
 namespace {
 using Dialog = core::CommonDlgSettings;
 using PicBox = core::PicBoxSettings;
-
-// Everything the picture library decodes, first all together, then kind by
-// kind. The list shows each entry's description only, so the kinds carry
-// their patterns in it; the first would be too long to read that way.
-constexpr const char* kFilter = "图片文件|*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.webp;*.bmp;*.dib;*.gif;*.ico;*.cur;*.pcx"
-                                "|JPEG 图片 (*.jpg *.jpeg *.jpe *.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif"
-                                "|PNG 图片 (*.png)|*.png"
-                                "|WebP 图片 (*.webp)|*.webp"
-                                "|BMP 图片 (*.bmp *.dib)|*.bmp;*.dib"
-                                "|GIF 图片 (*.gif)|*.gif"
-                                "|图标 (*.ico)|*.ico"
-                                "|光标 (*.cur)|*.cur"
-                                "|PCX 图片 (*.pcx)|*.pcx"
-                                "|所有文件 (*)|*";
 
 // Decodes only as far as a still picture needs, to learn why bytes fail.
 picture::Error decodeError(core::ByteView bytes)
@@ -107,12 +94,12 @@ std::string fileNameSetting(PropertyAccess& access)
 
 QString supportedKindsText()
 {
-    return QStringLiteral("支持的格式：JPEG、PNG、WebP、BMP、GIF、ICO、CUR、PCX。");
+    return QStringLiteral("支持的格式：") + QString::fromStdString(picture::kindLetters()) + QStringLiteral("。");
 }
 
 std::string illustrationFilter()
 {
-    return platform::utf8ToGbk(kFilter);
+    return platform::utf8ToGbk(picture::dialogFilter());
 }
 
 void loadIllustration(PropertyAccess& access)

@@ -4,8 +4,8 @@
 #include "serve/server.h"
 
 #include "app/identity.h"
-#include "platform/fatal.h"
-#include "platform/gbk.h"
+#include "app/render/output.h"
+#include "app/render/renderer.h"
 
 #include <QApplication>
 
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kProgram = "covermaker-serve";
 
 constexpr const char* kUsage =
     "Usage: covermaker-serve [--listen ADDR:PORT] [--workers N] [--queue N] [--cache-mib N]\n"
@@ -55,12 +57,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 stopped by a signal, 1 could not listen or start, 2 bad usage.\n";
 
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "covermaker-serve: %s\nTry 'covermaker-serve --help'.\n", message.c_str());
-    return 2;
-}
-
 bool parseNumber(const std::string& text, int low, int high, int& out)
 {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -92,24 +88,9 @@ bool parseListen(const std::string& text, std::string& host, int& port)
 // One server process: the toolkit, then the server until a signal.
 int serveOne(serve::Settings settings, char* argv0, int signalFd)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    for (const char* v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"})
-        ::unsetenv(v);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "covermaker-serve: %s\n", message.toLocal8Bit().constData());
-    });
-    int qtArgc = 1;
-    char* qtArgv[] = {argv0, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    app::setUpApplication();
-    // Each cover's window closes once drawn; that is no reason to stop.
+    const auto application = render::startHeadless("covermaker-serve", argv0);
+    // The server stops on a signal only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::setFatalErrorHandler([](const std::string& gbk) {
-        std::fprintf(stderr, "covermaker-serve: %s\n", platform::gbkToUtf8(gbk).c_str());
-        std::fflush(nullptr);
-        std::_Exit(1);
-    });
     return serve::run(settings, signalFd);
 }
 
@@ -172,12 +153,7 @@ int main(int argc, char** argv)
     int workers = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
+        auto value = [&](std::string& into) { return render::optionValue(argc, argv, i, into); };
         std::string v;
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
@@ -187,24 +163,24 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--listen") {
             if (!value(v) || !parseListen(v, settings.host, settings.port))
-                return usageError("--listen needs ADDR:PORT, e.g. 127.0.0.1:8080 or [::1]:8080");
+                return render::usageError(kProgram, "--listen needs ADDR:PORT, e.g. 127.0.0.1:8080 or [::1]:8080");
         } else if (a == "--workers") {
             if (!value(v) || !parseNumber(v, 1, 256, workers))
-                return usageError("--workers needs a number from 1 to 256");
+                return render::usageError(kProgram, "--workers needs a number from 1 to 256");
         } else if (a == "--cache-mib") {
             int mib = 0;
             if (!value(v) || !parseNumber(v, 0, 65536, mib))
-                return usageError("--cache-mib needs a number from 0 to 65536");
+                return render::usageError(kProgram, "--cache-mib needs a number from 0 to 65536");
             settings.cacheBytes = static_cast<std::size_t>(mib) * 1024 * 1024;
         } else if (a == "--queue") {
             if (!value(v) || !parseNumber(v, 1, 100000, settings.queueLimit))
-                return usageError("--queue needs a number from 1 to 100000");
+                return render::usageError(kProgram, "--queue needs a number from 1 to 100000");
         } else {
-            return usageError("unknown option " + a);
+            return render::usageError(kProgram, "unknown option " + a);
         }
     }
     if (workers > 1 && settings.port == 0)
-        return usageError("--workers needs a fixed port");
+        return render::usageError(kProgram, "--workers needs a fixed port");
 
     // Signals arrive as reads on a descriptor, handled by the main loop;
     // blocked here, before any thread starts, so no thread takes them.

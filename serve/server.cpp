@@ -2,6 +2,7 @@
 
 #include "app/identity.h"
 #include "app/render/renderer.h"
+#include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 
 #include <httplib.h>
@@ -23,6 +24,7 @@
 #include <deque>
 #include <future>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -36,7 +38,7 @@ namespace serve {
 namespace {
 
 // What a posted picture may be, for the messages that refuse one.
-constexpr const char* kKindsTaken = "JPEG, PNG, WebP, BMP, GIF, PCX, icon (.ico) or cursor (.cur)";
+const std::string kKindsTaken = picture::kindsInWords(true);
 constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
 
 struct Outcome {
@@ -91,11 +93,11 @@ private:
                 jobs_.pop_front();
             }
             Outcome outcome;
-            // The start skin styles the whole process once attached; the
-            // engine is attached for the first cover only.
-            job->request.skinned = !skinAttached_;
-            skinAttached_ = true;
-            const QImage cover = render::renderCover(job->request, outcome.error);
+            // One window for every cover, built (and skinned, which styles
+            // the whole process) for the first.
+            if (!window_)
+                window_ = std::make_unique<render::CoverWindow>(true);
+            const QImage cover = window_->render(job->request, outcome.error);
             if (!cover.isNull())
                 outcome.bytes = render::encodeCover(cover, job->format, outcome.error);
             {
@@ -112,7 +114,7 @@ private:
     int pending_ = 0;
     const int limit_;
     bool draining_ = false;
-    bool skinAttached_ = false;
+    std::unique_ptr<render::CoverWindow> window_;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most

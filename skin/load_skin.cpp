@@ -91,4 +91,10 @@ void createdHandler()
     loadSkin(kStartSkin);
 }
 
+void attachStartSkinWithoutWriting()
+{
+    static EngineBinding binding(enginePlaces(false), engineImage());
+    detail::loadSkinWith(kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
+}
+
 } // namespace skin

@@ -53,6 +53,12 @@ void loadSkin(std::int32_t number);
 // The created handler of the main window: attaches the start skin, 25.
 void createdHandler();
 
+// The start skin for a program that leaves no file behind (the headless
+// renderer and the server): the engine is taken from where
+// enginePlaces(false) finds one, or from the carried image, and is never
+// written out or repaired.
+void attachStartSkinWithoutWriting();
+
 namespace detail {
 // loadSkin's steps, with the write-out and the binding passed in.
 void loadSkinWith(std::int32_t number, const std::function<void()>& ensureEngine,

@@ -5,8 +5,6 @@
 #include "app/render/output.h"
 #include "app/render/renderer.h"
 #include "app/identity.h"
-#include "platform/fatal.h"
-#include "platform/gbk.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kProgram = "covermaker-render";
 
 constexpr const char* kUsage =
     "Usage: covermaker-render [options] -o COVER.png [APPROVAL SUBJECT VOLUME COURSE EDITORS PUBLISHER]\n"
@@ -54,12 +54,6 @@ constexpr const char* kUsage =
     "     can't be shown, or the cover could not be made (the skin engine\n"
     "     could not be loaded, for one)\n"
     "  2  bad usage\n";
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "covermaker-render: %s\nTry 'covermaker-render --help'.\n", message.c_str());
-    return 2;
-}
 
 int failure(const QString& message)
 {
@@ -110,12 +104,7 @@ int main(int argc, char** argv)
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
+        auto value = [&](std::string& into) { return render::optionValue(argc, argv, i, into); };
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
             positional.push_back(argv[i]);
         } else if (a == "--") {
@@ -128,54 +117,35 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "-o" || a == "--output") {
             if (!value(output))
-                return usageError(a + " needs a file name");
+                return render::usageError(kProgram, a + " needs a file name");
         } else if (a == "-t" || a == "--texts") {
             if (!value(textsFile))
-                return usageError(a + " needs a file name");
+                return render::usageError(kProgram, a + " needs a file name");
         } else if (a == "-i" || a == "--illustration") {
             if (!value(illustration))
-                return usageError(a + " needs a file name");
+                return render::usageError(kProgram, a + " needs a file name");
         } else if (a == "--no-skin") {
             request.skinned = false;
         } else {
-            return usageError("unknown option " + a);
+            return render::usageError(kProgram, "unknown option " + a);
         }
     }
     if (output.empty())
-        return usageError("no output file given (-o COVER.png)");
+        return render::usageError(kProgram, "no output file given (-o COVER.png)");
     if (!positional.empty() && positional.size() != 6)
-        return usageError("give all six texts or none, not " + std::to_string(positional.size()));
+        return render::usageError(kProgram, "give all six texts or none, not " + std::to_string(positional.size()));
     if (!positional.empty() && !textsFile.empty())
-        return usageError("give the texts either as arguments or in a JSON file, not both");
+        return render::usageError(kProgram, "give the texts either as arguments or in a JSON file, not both");
     for (std::size_t i = 0; i < positional.size(); ++i) {
         QString text;
         if (!decodeArgument(positional[i], text))
-            return usageError("text " + std::to_string(i + 1) + " is not valid UTF-8");
+            return render::usageError(kProgram, "text " + std::to_string(i + 1) + " is not valid UTF-8");
         request.texts[i] = text;
     }
 
-    // No display is needed or used, and the canvas is drawn at its own
-    // pixel size whatever scaling the caller's desktop asks for.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    for (const char* v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"})
-        ::unsetenv(v);
-    // The toolkit's notes about the offscreen platform (no raise(), no
-    // runtime directory...) are noise on a command line; real errors stay.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "covermaker-render: %s\n", message.toLocal8Bit().constData());
-    });
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    app::setUpApplication();
-    // What would be a message box in the window goes to the error output.
-    // The exit status is the documented one for a cover that can't be made.
-    platform::setFatalErrorHandler([](const std::string& gbk) {
-        std::fprintf(stderr, "covermaker-render: %s\n", platform::gbkToUtf8(gbk).c_str());
-        std::fflush(nullptr);
-        std::_Exit(1);
-    });
+    // What would be a message box in the window goes to the error output,
+    // with the exit status documented for a cover that can't be made.
+    const auto application = render::startHeadless("covermaker-render", argv[0]);
 
     const QString outputPath = QFile::decodeName(output.c_str());
     request.output = outputPath;

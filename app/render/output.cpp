@@ -207,4 +207,18 @@ std::string writeOutput(const std::string& path, std::span<const unsigned char> 
     return "neither a file, a named pipe nor a character device";
 }
 
+int usageError(const char* program, const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, message.c_str(), program);
+    return 2;
+}
+
+bool optionValue(int argc, char** argv, int& i, std::string& into)
+{
+    if (i + 1 >= argc)
+        return false;
+    into = argv[++i];
+    return true;
+}
+
 } // namespace render

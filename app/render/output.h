@@ -1,5 +1,6 @@
-// The renderer's files: the texts it reads and the picture it writes, handled
-// as a careful command-line tool handles them. No toolkit here.
+// The renderer's files (the texts it reads and the picture it writes) and its
+// usage errors, handled as a careful command-line tool handles them. No
+// toolkit here.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,16 @@ inline constexpr std::size_t kMaxTextsBytes = 1024 * 1024;
 // `limit` bytes. False with a message in `error` otherwise.
 bool readTextsFile(const std::string& path, std::string& out, std::string& error,
                    std::size_t limit = kMaxTextsBytes);
+
+// Says on the standard error output what was wrong with the command line
+// and where the help is, as `program: message` and `Try 'program --help'.`;
+// returns the exit status for bad usage, 2. The renderer and the server
+// share it.
+int usageError(const char* program, const std::string& message);
+
+// The value of the option at argv[i]: the next argument, which `i` then
+// points at. False when the option is the last argument.
+bool optionValue(int argc, char** argv, int& i, std::string& into);
 
 // Writes `bytes` where the user asked, and only there:
 //   "-"                      standard output;

@@ -4,16 +4,32 @@
 #pragma once
 
 #include "app/core/bytes.h"
+#include "app/core/value.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace app {
+class Form;
+}
+
 namespace render {
+
+// The toolkit for a program that draws covers with no display: the
+// offscreen platform at the canvas's own pixel size whatever scaling the
+// caller's desktop asks for, the program's identity, and `program: message`
+// on the error output for the toolkit's real errors (its notes about the
+// offscreen platform are noise) and for a fatal error, which would be a
+// message box in the window and ends the process with status 1 here. Once,
+// from main(); the application lives as long as the result.
+std::unique_ptr<QApplication> startHeadless(const char* program, char* argv0);
 
 // The six cover texts in the order of the edit boxes 编辑框1 to 编辑框6:
 // approval note, subject, volume number, course kind, editors, publisher.
@@ -48,9 +64,40 @@ QString boxText(const QString& text);
 // or an empty string.
 QString parseTextsJson(const QByteArray& json, CoverTexts& texts);
 
-// Builds the window from the stored layout (a QApplication must exist),
-// sets the texts, composes, sets the illustration, and returns the canvas.
-// `error` gets a message when the illustration file can't be read.
+// One window, built once and drawn again and again: between covers every
+// box goes back to its preset text and the illustration frame back to the
+// built-in picture, so a cover comes out exactly as from a new window. It
+// saves building a window per cover, which costs far more than drawing one.
+// Main thread only (a QApplication must exist).
+class CoverWindow {
+public:
+    // Builds the window from the stored layout; `skinned` as in Request.
+    // Check ready() before use.
+    explicit CoverWindow(bool skinned);
+    ~CoverWindow();
+    CoverWindow(const CoverWindow&) = delete;
+    CoverWindow& operator=(const CoverWindow&) = delete;
+
+    bool ready() const { return form_ != nullptr; }
+
+    // Sets the texts, composes, sets the illustration, and returns the
+    // canvas; the window is put back to its presets before it returns.
+    // `error` gets a message when the illustration can't be read or shown
+    // (or the window could not be built).
+    QImage render(const Request& request, QString& error);
+
+private:
+    void reset();
+
+    std::unique_ptr<app::Form> form_;
+    // The boxes' preset texts and the frame's built-in picture, as built.
+    std::array<core::Value, 6> presets_;
+    core::Value builtInPicture_;
+    std::array<bool, 6> textChanged_ {};
+    bool pictureChanged_ = false;
+};
+
+// A cover from a window of its own: CoverWindow(request.skinned), once.
 QImage renderCover(const Request& request, QString& error);
 
 // The cover's bytes as a file holds them: "png", or "jpeg" at quality 92.

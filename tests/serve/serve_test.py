@@ -6,6 +6,7 @@ queue and a clean SIGTERM.
 Environment: COVER_SERVE_PROGRAM, COVER_RENDER_PROGRAM, COVER_CORPUS_DIR.
 """
 import http.client
+import json
 import os
 import re
 import signal
@@ -147,6 +148,46 @@ class ServeTest(unittest.TestCase):
             want = rendered("-t", texts)
         status, _, body = self.server.request("GET", "/cover.png?subject=%E7%89%A9%E7%90%86")
         self.assertEqual((status, body), (200, want))
+
+    def test_one_window_draws_every_cover_as_a_new_one_would(self):
+        # A server draws all its covers in one window, set back between
+        # them: a text, a picture or a refused picture left over from the
+        # cover before would show in the next. Each cover must equal a fresh
+        # process's. A server of its own, so that the order is this one.
+        with open(PHOTO, "rb") as f:
+            photo = f.read()
+        a = dict(zip(KEYS, TEXTS))
+        b = {"subject": "语文", "publisher": "另一家出版社\n第二行"}
+        c = {"volume": "五年级"}
+        steps = [("A", a, None), ("B with a picture", b, photo), ("A again", a, None),
+                 ("C, the rest preset", c, None), ("B again", b, photo), ("a refused picture", b, b"not a picture"),
+                 ("all preset", {}, None), ("C again", c, None)]
+        fresh = {}
+
+        def fresh_render(texts, picture):
+            key = (tuple(sorted(texts.items())), picture is not None)
+            if key not in fresh:
+                with tempfile.TemporaryDirectory() as d:
+                    path = os.path.join(d, "t.json")
+                    with open(path, "w", encoding="utf-8") as f:
+                        json.dump(texts, f, ensure_ascii=False)
+                    fresh[key] = rendered("-t", path, *(["-i", PHOTO] if picture else []))
+            return fresh[key]
+
+        server = Server()
+        try:
+            for name, texts, picture in steps:
+                # (A form needs one field at least: the presets ask for PNG.)
+                fields = list(texts.items()) or [("format", "png")]
+                body, headers = multipart(fields, [("picture", picture)] if picture else [])
+                status, _, got = server.request("POST", "/cover", body, headers)
+                if picture == b"not a picture":
+                    self.assertEqual(status, 422, name)
+                    continue
+                self.assertEqual(status, 200, name)
+                self.assertTrue(got == fresh_render(texts, picture), name + ": not the bytes a fresh renderer gives")
+        finally:
+            self.assertEqual(server.stop(), 0)
 
     def test_etag_and_conditional_get(self):
         status, headers, body = self.server.request("GET", "/cover.png?subject=etag")
