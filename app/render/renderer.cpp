@@ -388,6 +388,12 @@ CoverWindow::CoverWindow(bool skinned)
     form_ = app::Form::build(*parsed.layout, app::systemHandlers(std::move(created)));
     if (!form_)
         return;
+    // Nobody sees this window: it is drawn only into the cover's image, and
+    // a hidden window's widgets draw the same there. Shown (offscreen), each
+    // caption a cover changes would also be painted into the window's own
+    // buffer at once, as a label does for the window on screen: as much
+    // again as drawing the cover.
+    form_->window()->hide();
     for (std::size_t i = 0; i < 6; ++i)
         presets_[i] = form_->get(kBoxes[i], core::EditBoxSettings::kContent);
     builtInPicture_ = form_->get(core::entry::PicBox2, core::PicBoxSettings::kPicture);
