@@ -63,12 +63,12 @@ std::string whyNotShown(const core::Bytes& bytes)
 // from one another only where their texts are: the background, the frame
 // and the illustration are the same rows every time. So the image is
 // deflated in bands of rows, each band a stream of its own ended by a full
-// flush (byte-aligned, no history carried over), and the last band encoded
-// is kept: a band whose filtered bytes are the same as then is copied, not
-// deflated again. A band's deflated bytes depend on nothing but its own
-// bytes, so a copied band is exactly what deflating it again would give,
-// and a cover's file is the same bytes in a server that has drawn a
-// thousand covers and in a renderer that draws one.
+// flush (byte-aligned, no history carried over), and the last cover's
+// bands are kept: a band whose rows, and the row above them, are the same
+// as then is copied, not deflated again. A band's deflated bytes depend on
+// nothing but its own rows, so a copied band is exactly what deflating it
+// again would give, and a cover's file is the same bytes in a server that
+// has drawn a thousand covers and in a renderer that draws one.
 //
 // Each row is stored as its difference from the row above, packed by
 // run-length matching: covers are large areas of one colour and lines of
@@ -112,7 +112,8 @@ public:
         // The last image's bands are worth comparing only if it had this
         // one's shape; a band is the same if its rows and the row above it
         // (which its first row is stored against) are.
-        const bool sameShape = !previous_.isNull() && previous_.format() == rows.format() && previous_.size() == rows.size();
+        const bool sameShape =
+            !previous_.isNull() && previous_.format() == rows.format() && previous_.size() == rows.size();
         const QImage previous = std::exchange(previous_, QImage());
         const std::size_t bands = (height + kBandRows - 1) / kBandRows;
         bands_.resize(bands);
@@ -184,7 +185,8 @@ public:
         png.append(reinterpret_cast<const char*>(kZlibHeader), 2);
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + idatStart), 6);
         for (const Band& band : bands_) {
-            png.append(reinterpret_cast<const char*>(band.deflated.data()), static_cast<qsizetype>(band.deflated.size()));
+            png.append(reinterpret_cast<const char*>(band.deflated.data()),
+                       static_cast<qsizetype>(band.deflated.size()));
             crc = crc32_combine(crc, band.crc, static_cast<z_off_t>(band.deflated.size()));
         }
         unsigned char tail[6] = {kLastBlock[0], kLastBlock[1]};
@@ -282,7 +284,7 @@ private:
         return true;
     }
 
-    z_stream stream_ {};
+    z_stream stream_{};
     bool ready_ = false;
     // The last image written (shared, not copied) and its bands.
     QImage previous_;

@@ -4,12 +4,12 @@
 // start skin): for the preset texts, and for new texts with a loaded
 // illustration, given on the command line and in a JSON file.
 #include "app/canvas.h"
-#include "app/render/renderer.h"
 #include "app/identity.h"
+#include "app/render/renderer.h"
 #include "app/startup.h"
-#include "cover/control.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
+#include "cover/control.h"
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
 #include "platform/desktop.h"
