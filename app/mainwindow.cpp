@@ -10,7 +10,7 @@
 
 namespace app {
 
-MainWindow::MainWindow(core::WindowSettings settings, EventSink raise)
+MainWindow::MainWindow(app::core::WindowSettings settings, EventSink raise)
     : QWidget(nullptr, Qt::Window)
     , settings_(std::move(settings))
     , raise_(std::move(raise))
@@ -33,12 +33,12 @@ void MainWindow::applyTitle()
     setWindowTitle(platform::fromGbk(settings_.title));
 }
 
-void MainWindow::set(int index, const core::Value& value)
+void MainWindow::set(int index, const base::Value& value)
 {
     settings_.set(index, value);
-    if (index == core::WindowSettings::kTitle)
+    if (index == app::core::WindowSettings::kTitle)
         applyTitle();
-    else if (index == core::WindowSettings::kBackground)
+    else if (index == app::core::WindowSettings::kBackground)
         update();
 }
 
@@ -55,7 +55,7 @@ void MainWindow::showAsStarted()
         // kept inside the available area so the caption can be reached.
         const QSize screen = platform::screenSize();
         const QRect area = platform::availableArea();
-        const core::ScreenPoint p = core::startPlace(screen.width(), screen.height(),
+        const app::core::ScreenPoint p = app::core::startPlace(screen.width(), screen.height(),
             {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
         move(p.x, p.y);
     }

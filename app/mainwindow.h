@@ -18,14 +18,14 @@ public:
 
     using EventSink = std::function<void(int event)>;
 
-    MainWindow(core::WindowSettings settings, EventSink raise);
+    MainWindow(app::core::WindowSettings settings, EventSink raise);
 
     // Where the controls live: the client area, kept at contentsRect() so a
     // frame drawn inside the window (by a skin) insets it.
     QWidget* client() { return client_; }
-    const core::WindowSettings& settings() const { return settings_; }
-    core::Value get(int index) const { return settings_.get(index); }
-    void set(int index, const core::Value& value);
+    const app::core::WindowSettings& settings() const { return settings_; }
+    base::Value get(int index) const { return settings_.get(index); }
+    void set(int index, const base::Value& value);
 
     // Shows the window as its start position says: centred on the primary
     // screen (kept inside its available area where it doesn't fit), outer
@@ -56,7 +56,7 @@ private:
     void fitOuterSize();
     void emitEvent(int event);
 
-    core::WindowSettings settings_;
+    app::core::WindowSettings settings_;
     EventSink raise_;
     std::function<void()> focusFallback_;
     QWidget* client_;

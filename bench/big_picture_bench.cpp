@@ -48,14 +48,14 @@ constexpr int kFrameW = 550, kFrameH = 456;
     const char* path = std::getenv("BIG_PICTURE_CHILD");
     if (!path)
         return false;
-    const long start = bench_support::statusKiB("VmRSS");
+    const long start = bench::statusKiB("VmRSS");
     // Read at its exact size, as the program reads a file.
-    core::Bytes bytes(std::filesystem::file_size(path));
+    base::Bytes bytes(std::filesystem::file_size(path));
     std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const picture::Result r
-        = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
+    const cover::picture::Result r
+        = cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
     const bool ok = r.picture && r.picture->frames.size() == 1 && r.picture->frames[0].width == kFrameW;
-    std::printf("%ld\n", bench_support::statusKiB("VmHWM") - start);
+    std::printf("%ld\n", bench::statusKiB("VmHWM") - start);
     std::fflush(stdout);
     std::_Exit(ok ? 0 : 1);
 }();
@@ -63,7 +63,7 @@ constexpr int kFrameW = 550, kFrameH = 456;
 // Peak KiB above the start of a child that loads `path`; NAN if it failed.
 double peakOfLoad(const std::string& path)
 {
-    const std::optional<std::string> out = bench_support::runSelfWith("BIG_PICTURE_CHILD=" + path);
+    const std::optional<std::string> out = bench::runSelfWith("BIG_PICTURE_CHILD=" + path);
     return out ? std::strtod(out->c_str(), nullptr) : NAN;
 }
 

@@ -36,7 +36,7 @@ namespace cover {
 
 namespace {
 
-using Settings = core::EditBoxSettings;
+using Settings = cover::core::EditBoxSettings;
 
 bool isEnter(const QKeyEvent* e)
 {
@@ -503,7 +503,7 @@ struct LineBox {
 // The editor works in whole pixels; the typographic figures already are.
 LineBox lineBoxOf(const QFont& font)
 {
-    const core::LineMetrics line = typoLineMetrics(font);
+    const cover::core::LineMetrics line = typoLineMetrics(font);
     return {static_cast<int>(std::lround(line.ascent)), static_cast<int>(std::lround(line.descent))};
 }
 
@@ -512,7 +512,7 @@ constexpr int kLineEditorTopMargin = 1;
 
 } // namespace
 
-EditBoxWidget::EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, const CreateParams& params)
+EditBoxWidget::EditBoxWidget(QWidget* parent, cover::core::EditBoxSettings settings, const CreateParams& params)
     : QFrame(parent)
     , settings_(std::move(settings))
     , tabStop_(params.tabStop)
@@ -527,7 +527,7 @@ EditBoxWidget::EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, co
 
 Control* EditBoxWidget::create(const CreateParams& params)
 {
-    Control* c = createControl<EditBoxWidget, core::EditBoxSettings>(params);
+    Control* c = createControl<EditBoxWidget, cover::core::EditBoxSettings>(params);
     if (c)
         static_cast<EditBoxWidget*>(c)->enforceMinimumHeight();
     return c;
@@ -774,7 +774,7 @@ void EditBoxWidget::replaceSelection(const std::string& gbk)
     multi_->setTextCursor(c);
 }
 
-core::Value EditBoxWidget::get(int index) const
+base::Value EditBoxWidget::get(int index) const
 {
     if (index == Settings::kContent)
         return content();
@@ -783,10 +783,10 @@ core::Value EditBoxWidget::get(int index) const
     return settings_.get(index);
 }
 
-void EditBoxWidget::set(int index, const core::Value& value)
+void EditBoxWidget::set(int index, const base::Value& value)
 {
     if (index == Settings::kSelectedText) {
-        replaceSelection(core::asText(value));
+        replaceSelection(base::asText(value));
         return;
     }
     settings_.set(index, value);

@@ -32,12 +32,12 @@ QString mapFaceName(const std::string& gbkFace)
     return face;
 }
 
-QFont makeControlFont(const core::Bytes& fontValue)
+QFont makeControlFont(const base::Bytes& fontValue)
 {
-    const auto record = core::FontRecord::parse(fontValue);
+    const auto record = cover::core::FontRecord::parse(fontValue);
     if (!record)
         return platform::defaultGuiFont();
-    const core::FontRecord f = record->prepared();
+    const cover::core::FontRecord f = record->prepared();
 
     QFont font(mapFaceName(f.faceName()));
     // Chinese faces first in the fallback list, whatever face was named.
@@ -80,7 +80,7 @@ std::uint16_t bigEndian16(const QByteArray& table, int offset)
 
 } // namespace
 
-core::LineMetrics typoLineMetrics(const QFont& font)
+cover::core::LineMetrics typoLineMetrics(const QFont& font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     if (raw.isValid()) {

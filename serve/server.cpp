@@ -38,7 +38,7 @@ namespace serve {
 namespace {
 
 // What a posted picture may be, for the messages that refuse one.
-const std::string kKindsTaken = picture::kindsInWords(true);
+const std::string kKindsTaken = cover::picture::kindsInWords(true);
 constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
 
 struct Outcome {
@@ -53,7 +53,7 @@ class Drawer {
 public:
     explicit Drawer(int limit) : limit_(limit) {}
 
-    std::optional<Outcome> draw(render::Request request, const char* format)
+    std::optional<Outcome> draw(app::render::Request request, const char* format)
     {
         Job job{std::move(request), format, {}};
         auto done = job.result.get_future();
@@ -70,7 +70,7 @@ public:
 
 private:
     struct Job {
-        render::Request request;
+        app::render::Request request;
         const char* format;
         std::promise<Outcome> result;
     };
@@ -96,10 +96,10 @@ private:
             // One window for every cover, built (and skinned, which styles
             // the whole process) for the first.
             if (!window_)
-                window_ = std::make_unique<render::CoverWindow>(true);
+                window_ = std::make_unique<app::render::CoverWindow>(true);
             const QImage cover = window_->render(job->request, outcome.error);
             if (!cover.isNull())
-                outcome.bytes = render::encodeCover(cover, job->format, outcome.error);
+                outcome.bytes = app::render::encodeCover(cover, job->format, outcome.error);
             {
                 std::lock_guard lock(mutex_);
                 --pending_;
@@ -114,7 +114,7 @@ private:
     int pending_ = 0;
     const int limit_;
     bool draining_ = false;
-    std::unique_ptr<render::CoverWindow> window_;
+    std::unique_ptr<app::render::CoverWindow> window_;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most
@@ -189,7 +189,7 @@ std::optional<std::string> decodeText(const std::string& name, const std::string
 int textIndex(const std::string& name)
 {
     for (int i = 0; i < 6; ++i)
-        if (name == render::kTextKeys[i])
+        if (name == app::render::kTextKeys[i])
             return i;
     return -1;
 }
@@ -212,22 +212,22 @@ std::optional<std::pair<int, std::string>> checkPicture(const std::string& bytes
 {
     if (bytes.empty())
         return std::pair(422, std::string("the picture is empty; send a ") + kKindsTaken + " file");
-    picture::Options options;
+    cover::picture::Options options;
     options.allFrames = false;
     options.minWidth = 1;
     options.minHeight = 1;
     options.limits.maxPixels = maxPixels;
-    const core::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const picture::Result result = picture::decode(view, options);
+    const base::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const cover::picture::Result result = cover::picture::decode(view, options);
     switch (result.error) {
-    case picture::Error::None: return std::nullopt;
-    case picture::Error::TooLarge:
+    case cover::picture::Error::None: return std::nullopt;
+    case cover::picture::Error::TooLarge:
         return std::pair(413, "the picture is too large: at most " + std::to_string(maxPixels / (1024 * 1024))
                 + " megapixels are taken");
-    case picture::Error::Unrecognised:
+    case cover::picture::Error::Unrecognised:
         return std::pair(422, std::string("the picture is of no kind that is taken: send a ") + kKindsTaken + " file");
     default:
-        return std::pair(422, std::string("the picture can't be shown (") + picture::toString(result.error)
+        return std::pair(422, std::string("the picture can't be shown (") + cover::picture::toString(result.error)
                 + "); send a " + kKindsTaken + " file");
     }
 }
@@ -378,7 +378,7 @@ int run(const Settings& settings, int signalFd)
     // version, so it is cached here and by clients, and an unchanged one is
     // answered by its tag alone.
     server.Get("/cover.png", [&](const httplib::Request& req, httplib::Response& res) {
-        render::Request request;
+        app::render::Request request;
         const char* format = "png";
         std::unordered_map<std::string, int> seen;
         for (const auto& [name, value] : req.params) {
@@ -429,7 +429,7 @@ int run(const Settings& settings, int signalFd)
     server.Post("/cover", [&](const httplib::Request& req, httplib::Response& res) {
         if (!req.is_multipart_form_data())
             return fail(res, 415, "send the texts and the picture as multipart/form-data");
-        render::Request request;
+        app::render::Request request;
         const char* format = "png";
         const std::string* pictureBytes = nullptr;
         std::unordered_map<std::string, int> seen;
@@ -458,7 +458,7 @@ int run(const Settings& settings, int signalFd)
         if (pictureBytes) {
             if (const auto refusal = checkPicture(*pictureBytes, settings.maxPicturePixels))
                 return fail(res, refusal->first, refusal->second);
-            request.illustrationBytes = core::Bytes(pictureBytes->begin(), pictureBytes->end());
+            request.illustrationBytes = base::Bytes(pictureBytes->begin(), pictureBytes->end());
         }
         res.set_header("Cache-Control", "no-store");
         const auto outcome = drawer.draw(std::move(request), format);

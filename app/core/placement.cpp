@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace app::core {
 
 namespace {
 
@@ -24,4 +24,4 @@ ScreenPoint startPlace(int screenWidth, int screenHeight, ScreenRect available, 
         clampInto(y, available.top, available.height, height)};
 }
 
-} // namespace core
+} // namespace app::core

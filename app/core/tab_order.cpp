@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace app::core {
 
 std::vector<int> tabSequence(std::span<const TabCandidate> candidates)
 {
@@ -34,4 +34,4 @@ int nextInSequence(const std::vector<int>& sequence, int current, bool backwards
     return sequence[static_cast<std::size_t>((i + (backwards ? n - 1 : 1)) % n)];
 }
 
-} // namespace core
+} // namespace app::core

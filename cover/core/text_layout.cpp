@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace core {
+namespace cover::core {
 
 namespace {
 
@@ -239,4 +239,4 @@ TextLayout layoutText(std::u32string_view caption, double width, double height, 
     return layout;
 }
 
-} // namespace core
+} // namespace cover::core

@@ -1,4 +1,4 @@
-// The decoders behind picture::decode, one per kind, and the pieces they
+// The decoders behind cover::picture::decode, one per kind, and the pieces they
 // share. Each takes the whole file; decode() has only checked the first bytes,
 // so every decoder checks its own signature fields again where it reads them.
 // The fuzz targets call these directly.
@@ -9,20 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 
-Result decodeBmp(core::ByteView bytes, const Options& options);
-Result decodeJpeg(core::ByteView bytes, const Options& options);
-Result decodeIcon(core::ByteView bytes, const Options& options); // icons and cursors
-Result decodeGif(core::ByteView bytes, const Options& options);
-Result decodePcx(core::ByteView bytes, const Options& options); // both PCX kinds
-Result decodePng(core::ByteView bytes, const Options& options);
-Result decodeWebp(core::ByteView bytes, const Options& options); // still or animated
+Result decodeBmp(base::ByteView bytes, const Options& options);
+Result decodeJpeg(base::ByteView bytes, const Options& options);
+Result decodeIcon(base::ByteView bytes, const Options& options); // icons and cursors
+Result decodeGif(base::ByteView bytes, const Options& options);
+Result decodePcx(base::ByteView bytes, const Options& options); // both PCX kinds
+Result decodePng(base::ByteView bytes, const Options& options);
+Result decodeWebp(base::ByteView bytes, const Options& options); // still or animated
 // A PNG inside another file (an icon entry): the picture is of `kind`.
-Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind);
+Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind);
 // JPEG as it was read before the whole file went to libjpeg at once: in
 // blocks of `blockBytes`. The same pixels, more slowly; for comparisons.
-Result decodeJpegInBlocks(core::ByteView bytes, const Options& options, std::size_t blockBytes);
+Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes);
 
 inline Result failure(Error error) { return Result{std::nullopt, error}; }
 
@@ -55,7 +55,7 @@ struct DibHeader {
 
 // Reads the header at the start of `dib`: BadHeader for a size that no known
 // header has, Truncated when the header runs past the bytes.
-Error readDibHeader(core::ByteView dib, DibHeader& out);
+Error readDibHeader(base::ByteView dib, DibHeader& out);
 // Unsupported unless uncompressed with 1, 4, 8, 24 or 32 bits per pixel.
 Error checkDibFormat(const DibHeader& header);
 // Palette entries the bitmap uses: colours-used, or 2^bits when that is 0,
@@ -84,7 +84,7 @@ void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen);
 // `bytes` for a picture of width x height, both at least 1. BadHeader when
 // the rows would start inside the palette, Truncated unless the palette and
 // every row lie inside the bytes; only the last row's padding may be missing.
-Error locateDibPixels(core::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
+Error locateDibPixels(base::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
                       std::uint64_t rowsStart, std::uint64_t width, std::uint64_t height, DibPixels& out);
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

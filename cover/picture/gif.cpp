@@ -21,7 +21,7 @@
 #include <array>
 #include <vector>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 constexpr int kMaxCodeBits = 12;
@@ -31,7 +31,7 @@ constexpr int kTableSize = 1 << kMaxCodeBits;
 // ... a zero length) as one stream.
 class SubBlocks {
 public:
-    SubBlocks(core::ByteView bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
+    SubBlocks(base::ByteView bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
 
     bool next(std::uint8_t& out)
     {
@@ -78,7 +78,7 @@ public:
     bool terminated() const { return terminated_; }
 
 private:
-    core::ByteView bytes_;
+    base::ByteView bytes_;
     std::size_t pos_;
     std::size_t left_ = 0;
     bool ended_ = false;
@@ -298,7 +298,7 @@ struct Control {
     int transparent = -1;
 };
 
-bool readPalette(core::ByteView bytes, std::size_t& pos, int entries, std::array<std::uint32_t, 256>& palette)
+bool readPalette(base::ByteView bytes, std::size_t& pos, int entries, std::array<std::uint32_t, 256>& palette)
 {
     if (bytes.size() - pos < static_cast<std::size_t>(entries) * 3)
         return false;
@@ -348,7 +348,7 @@ void restoreRect(Frame& canvas, const Rect& r, const std::vector<std::uint32_t>&
 // Whether another image comes after the frame whose coded data starts at
 // pos, before the trailer, the end of the bytes or anything the decoder
 // stops at. Only then must the screen outlive the frame.
-bool imageFollows(core::ByteView bytes, std::size_t pos)
+bool imageFollows(base::ByteView bytes, std::size_t pos)
 {
     pos = SubBlocks(bytes, pos).finish();
     while (pos < bytes.size()) {
@@ -364,7 +364,7 @@ bool imageFollows(core::ByteView bytes, std::size_t pos)
 
 } // namespace
 
-Result decodeGif(core::ByteView bytes, const Options& options)
+Result decodeGif(base::ByteView bytes, const Options& options)
 {
     constexpr std::size_t kScreenHeader = 13;
     if (bytes.size() < kScreenHeader)
@@ -504,4 +504,4 @@ Result decodeGif(core::ByteView bytes, const Options& options)
     return Result{std::move(picture), Error::None};
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

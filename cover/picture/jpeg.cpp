@@ -30,14 +30,14 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
 struct Source {
     jpeg_source_mgr pub;
-    core::ByteView data;
+    base::ByteView data;
     std::size_t pos = 0; // start of the next block
     std::size_t block = 0; // bytes handed over at a time: all of them, but for comparisons
 };
@@ -150,7 +150,7 @@ void convertRow(const JSAMPLE* in, int components, int width, std::uint32_t* out
 // including a C++ exception from an allocation between library calls.
 class Decoder {
 public:
-    Decoder(core::ByteView bytes, const Options& options, std::size_t block) : options_(options)
+    Decoder(base::ByteView bytes, const Options& options, std::size_t block) : options_(options)
     {
         cinfo_.err = jpeg_std_error(&err_.pub);
         err_.pub.error_exit = errorExit;
@@ -236,7 +236,7 @@ private:
     int readOrientation() const
     {
         for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m; m = m->next) {
-            const core::ByteView data(m->data, m->data_length);
+            const base::ByteView data(m->data, m->data_length);
             if (m->marker == JPEG_APP0 + 1 && data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
                 return exifOrientation(data);
         }
@@ -399,16 +399,16 @@ private:
 
 } // namespace
 
-Result decodeJpeg(core::ByteView bytes, const Options& options)
+Result decodeJpeg(base::ByteView bytes, const Options& options)
 {
     Decoder decoder(bytes, options, bytes.size());
     return decoder.run();
 }
 
-Result decodeJpegInBlocks(core::ByteView bytes, const Options& options, std::size_t blockBytes)
+Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes)
 {
     Decoder decoder(bytes, options, blockBytes);
     return decoder.run();
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

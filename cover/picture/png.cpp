@@ -24,7 +24,7 @@
 #include <optional>
 #include <vector>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 Error fromSpng(int e)
@@ -77,7 +77,7 @@ void toArgb(std::uint32_t* p, std::size_t n)
 
 } // namespace
 
-Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind)
+Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind)
 {
     const std::unique_ptr<spng_ctx, FreeContext> owner(spng_ctx_new(0));
     spng_ctx* ctx = owner.get();
@@ -159,9 +159,9 @@ Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind)
     return Result{std::move(picture), Error::None};
 }
 
-Result decodePng(core::ByteView bytes, const Options& options)
+Result decodePng(base::ByteView bytes, const Options& options)
 {
     return decodePngAs(bytes, options, Kind::Png);
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

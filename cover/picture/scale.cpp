@@ -31,7 +31,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace picture {
+namespace cover::picture {
 namespace {
 
 constexpr int kWeightBits = 14;
@@ -422,4 +422,4 @@ Frame scaleDrop(const Frame& src, int width, int height)
     return out;
 }
 
-} // namespace picture
+} // namespace cover::picture

@@ -13,14 +13,14 @@
 // Everything here is bytes in, bytes or a named error out: no I/O, no state.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <cstdint>
 
 namespace skin::core {
 
-using ::core::Bytes;
-using ::core::ByteView;
+using base::Bytes;
+using base::ByteView;
 
 inline constexpr std::size_t kHeaderSize = 15;
 inline constexpr std::uint8_t kFileVersion = 3;

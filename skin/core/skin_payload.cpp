@@ -6,8 +6,8 @@ namespace skin::core {
 
 namespace {
 
-using ::core::ByteReader;
-using ::core::ByteWriter;
+using base::ByteReader;
+using base::ByteWriter;
 
 constexpr char kPayloadMagic[4] = {'S', 'K', 'N', 'P'};
 

@@ -9,7 +9,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
-namespace skinengine {
+namespace skin::engine {
 
 namespace {
 QPointer<Controller> theController;
@@ -137,4 +137,4 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace skinengine
+} // namespace skin::engine

@@ -10,7 +10,7 @@
 #include <QStyleOption>
 #include <QTextEdit>
 
-namespace skinengine {
+namespace skin::engine {
 
 SkinStyle::SkinStyle(std::shared_ptr<const SkinTheme> theme)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -164,4 +164,4 @@ void SkinStyle::polish(QWidget* w)
         w->setAttribute(Qt::WA_Hover, true);
 }
 
-} // namespace skinengine
+} // namespace skin::engine

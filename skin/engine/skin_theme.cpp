@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace skinengine {
+namespace skin::engine {
 
 namespace {
 
@@ -149,4 +149,4 @@ void drawPatch(QPainter& p, const QRect& target, const Patch& patch, bool drawMi
     p.restore();
 }
 
-} // namespace skinengine
+} // namespace skin::engine

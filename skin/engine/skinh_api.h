@@ -23,7 +23,7 @@
 #define SKINH_EXPORT __attribute__((visibility("default")))
 #endif
 
-namespace skinh {
+namespace skin::engine {
 
 inline constexpr const char* kLibraryName = "SkinH_EL.dll";
 inline constexpr const char* kEntryPoint = "SkinH_AttachRes";
@@ -42,4 +42,4 @@ enum Result : int {
     Failed = 6,          // anything else (out of memory)
 };
 
-} // namespace skinh
+} // namespace skin::engine

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWindow>
 
-namespace skinengine {
+namespace skin::engine {
 
 CaptionButton::CaptionButton(Kind kind, QWidget* parent)
     : QAbstractButton(parent)
@@ -255,4 +255,4 @@ void WindowFrame::mouseDoubleClickEvent(QMouseEvent* e)
         toggleMaximised();
 }
 
-} // namespace skinengine
+} // namespace skin::engine

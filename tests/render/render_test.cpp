@@ -30,7 +30,7 @@ namespace {
 
 std::unique_ptr<app::Form> buildSkinnedForm()
 {
-    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         return nullptr;
     auto form = app::Form::build(*parsed.layout, app::systemHandlers(skin::createdHandler));
@@ -41,7 +41,7 @@ std::unique_ptr<app::Form> buildSkinnedForm()
 // The canvas as the window shows it: the widget grabbed, children included.
 QImage windowCanvas(app::Form& form)
 {
-    QWidget* canvas = form.control(core::entry::PicBox1)->widget();
+    QWidget* canvas = form.control(base::entry::PicBox1)->widget();
     return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -109,15 +109,15 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
 
     // The user's steps in the window: rewrite the boxes, 生成效果, then the
     // picture as illustration loading reads and sets it.
-    const std::uint32_t boxes[6] = {core::entry::EditBox1, core::entry::EditBox2, core::entry::EditBox3,
-        core::entry::EditBox4, core::entry::EditBox5, core::entry::EditBox6};
+    const std::uint32_t boxes[6] = {base::entry::EditBox1, base::entry::EditBox2, base::entry::EditBox3,
+        base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
     for (int i = 0; i < 6; ++i) {
         QString t = QString::fromUtf8(texts[i]);
         t.replace(u'\n', QStringLiteral("\r\n"));
-        form->set(boxes[i], core::EditBoxSettings::kContent, platform::toGbk(t));
+        form->set(boxes[i], cover::core::EditBoxSettings::kContent, platform::toGbk(t));
     }
     cover::compose(*form);
-    form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, platform::readWholeFile(picture));
+    form->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, platform::readWholeFile(picture));
     QApplication::processEvents();
     const QImage window = windowCanvas(*form);
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace base;
+using namespace app::core;
 
 TEST(KeyRules, Table)
 {

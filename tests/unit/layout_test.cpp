@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-using namespace core;
+using namespace base;
+using namespace app::core;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-namespace core {
+namespace cover::core {
 void PrintTo(const PixelRect& r, std::ostream* os)
 {
     *os << r.x << "," << r.y << " " << r.width << "x" << r.height;
@@ -18,11 +18,11 @@ std::ostream& operator<<(std::ostream& os, const DecodePlan& p)
     return os << "decode, at least " << p.atLeast.width << "x" << p.atLeast.height << ", fitted to "
               << p.fit.width << "x" << p.fit.height;
 }
-} // namespace core
+} // namespace cover::core
 
 namespace {
 
-using core::PixelRect;
+using cover::core::PixelRect;
 
 struct DestinationCase {
     const char* what;
@@ -66,7 +66,7 @@ TEST(PictureDestination, Table)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(core::pictureDestination(c.mode, c.w, c.h, c.W, c.H), c.expected);
+        EXPECT_EQ(cover::core::pictureDestination(c.mode, c.w, c.h, c.W, c.H), c.expected);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(PictureDestination, ShrinkStaysInsideAndTouchesOneSide)
 {
     for (int w = 1; w <= 1200; w += 37)
         for (int h = 1; h <= 1200; h += 41) {
-            const PixelRect r = core::pictureDestination(2, w, h, 550, 456);
+            const PixelRect r = cover::core::pictureDestination(2, w, h, 550, 456);
             ASSERT_GE(r.x, 0);
             ASSERT_GE(r.y, 0);
             ASSERT_LE(r.x + r.width, 550);
@@ -108,10 +108,10 @@ TEST(PictureBorder, ClientAreaPerStyle)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        EXPECT_EQ(core::clientArea(c.style, 550, 456), c.client);
+        EXPECT_EQ(cover::core::clientArea(c.style, 550, 456), c.client);
     }
     // A box smaller than its frame has an empty client area, not a negative one.
-    EXPECT_EQ(core::clientArea(4, 6, 3), (PixelRect{5, 5, 0, 0}));
+    EXPECT_EQ(cover::core::clientArea(4, 6, 3), (PixelRect{5, 5, 0, 0}));
 }
 
 // When a picture box decodes (again), and what it asks the decoder for. A
@@ -119,8 +119,8 @@ TEST(PictureBorder, ClientAreaPerStyle)
 // is the illustration frame unless a case says otherwise.
 TEST(PlanDecode, Table)
 {
-    using core::DecodedPicture;
-    using core::DecodePlan;
+    using cover::core::DecodedPicture;
+    using cover::core::DecodePlan;
     const DecodedPicture none{};
     const DecodedPicture full{true, {2000, 1600}, {2000, 1600}, false};
     const DecodedPicture reduced{true, {2000, 1600}, {500, 400}, false};
@@ -129,7 +129,7 @@ TEST(PlanDecode, Table)
     const struct {
         const char* what;
         DecodedPicture have;
-        core::PictureView view;
+        cover::core::PictureView view;
         DecodePlan want;
     } cases[] = {
         // Nothing held: decoded for the view.
@@ -158,7 +158,7 @@ TEST(PlanDecode, Table)
         {"fitted, client area of no size", fitted, {1, {0, 300}, true}, keep},
     };
     for (const auto& c : cases) {
-        const DecodePlan have = core::planDecode(c.have, c.view);
+        const DecodePlan have = cover::core::planDecode(c.have, c.view);
         EXPECT_EQ(have, c.want) << c.what << ": have " << have << ", want " << c.want;
     }
 }

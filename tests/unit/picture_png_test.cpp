@@ -8,7 +8,7 @@
 
 #include <string>
 
-using picture::Error;
+using cover::picture::Error;
 using namespace png_test;
 
 namespace {
@@ -93,9 +93,9 @@ TEST(PicturePng, EveryColourTypeAndDepthPlainAndInterlacedWithTransparency)
             const Png p = makePng(c, interlaced);
             const std::string name = "type " + std::to_string(c.colourType) + ", depth " + std::to_string(c.depth)
                 + (c.trns.empty() ? "" : ", tRNS") + (interlaced ? ", Adam7" : "");
-            const auto r = picture::decode(pngFile(p, 2));
-            ASSERT_TRUE(r.picture) << name << ": " << picture::toString(r.error);
-            EXPECT_EQ(r.picture->kind, picture::Kind::Png);
+            const auto r = cover::picture::decode(pngFile(p, 2));
+            ASSERT_TRUE(r.picture) << name << ": " << cover::picture::toString(r.error);
+            EXPECT_EQ(r.picture->kind, cover::picture::Kind::Png);
             ASSERT_EQ(r.picture->width, 13) << name;
             ASSERT_EQ(r.picture->height, 9) << name;
             const auto& f = r.picture->frames.at(0);
@@ -129,7 +129,7 @@ TEST(PicturePng, DamagedOrOversizedFilesAreRefusedWithANamedError)
         const char* name;
         Bytes bytes;
         Error want;
-        picture::Limits limits = {};
+        cover::picture::Limits limits = {};
     };
     std::vector<Bad> cases;
     cases.push_back({"signature only", kSignature, Error::Truncated});
@@ -176,12 +176,12 @@ TEST(PicturePng, DamagedOrOversizedFilesAreRefusedWithANamedError)
         cases.push_back({"IHDR not first", b, Error::BadHeader});
     }
     for (const Bad& c : cases) {
-        picture::Options o;
+        cover::picture::Options o;
         o.limits = c.limits;
-        const auto r = picture::decode(c.bytes, o);
+        const auto r = cover::picture::decode(c.bytes, o);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 }
 
@@ -197,9 +197,9 @@ TEST(PicturePng, AFileCutShortShowsTheRowsItHas)
         p.interlaced = interlaced;
         Bytes b = pngFile(p, 8);
         b.resize(b.size() / 2);
-        const auto r = picture::decode(b);
+        const auto r = cover::picture::decode(b);
         const char* name = interlaced ? "Adam7" : "plain";
-        ASSERT_TRUE(r.picture) << name << ": " << picture::toString(r.error);
+        ASSERT_TRUE(r.picture) << name << ": " << cover::picture::toString(r.error);
         const auto& f = r.picture->frames[0];
         ASSERT_EQ(f.width, 64);
         ASSERT_EQ(f.height, 64);
@@ -211,7 +211,7 @@ TEST(PicturePng, AFileCutShortShowsTheRowsItHas)
     // Nothing but the chunks before the image data: no row at all.
     Bytes b = pngFile(p);
     b.resize(findChunk(b, "IDAT") + 10);
-    EXPECT_FALSE(picture::decode(b).picture);
+    EXPECT_FALSE(cover::picture::decode(b).picture);
 }
 
 // Fitting gives what scaling the decoded picture afterwards gives, to the
@@ -224,16 +224,16 @@ TEST(PicturePng, FitsToASizeAsItDecodes)
     for (const bool interlaced : {false, true}) {
         p.interlaced = interlaced;
         const Bytes b = pngFile(p);
-        const auto full = picture::decode(b);
+        const auto full = cover::picture::decode(b);
         ASSERT_TRUE(full.picture);
         for (const auto& [w, h] : {std::pair{10, 7}, std::pair{37, 5}, std::pair{50, 40}}) {
-            picture::Options o;
+            cover::picture::Options o;
             o.fitWidth = w;
             o.fitHeight = h;
-            const auto fitted = picture::decode(b, o);
+            const auto fitted = cover::picture::decode(b, o);
             ASSERT_TRUE(fitted.picture);
             EXPECT_EQ(fitted.picture->width, 37);
-            EXPECT_EQ(fitted.picture->frames[0].pixels, picture::scaleArea(full.picture->frames[0], w, h).pixels)
+            EXPECT_EQ(fitted.picture->frames[0].pixels, cover::picture::scaleArea(full.picture->frames[0], w, h).pixels)
                 << (interlaced ? "Adam7 " : "") << w << "x" << h;
         }
     }
@@ -248,9 +248,9 @@ TEST(PicturePng, IconEntriesDecodeAsPng)
     e.colours = 0;
     e.bitCount = 32;
     e.image = pngFile(p);
-    const auto r = picture::decode(picture_test::iconFile({e}));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(r.picture->kind, picture::Kind::Icon);
+    const auto r = cover::picture::decode(picture_test::iconFile({e}));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, cover::picture::Kind::Icon);
     EXPECT_EQ(r.picture->width, 32);
     EXPECT_EQ(picture_test::pixel(r.picture->frames[0], 5, 7), expected(p, 5, 7));
 
@@ -258,5 +258,5 @@ TEST(PicturePng, IconEntriesDecodeAsPng)
     Bytes cut = e.image;
     cut[8 + 8 + 13] ^= 1;
     e.image = cut;
-    EXPECT_EQ(picture::decode(picture_test::iconFile({e})).error, Error::Corrupt);
+    EXPECT_EQ(cover::picture::decode(picture_test::iconFile({e})).error, Error::Corrupt);
 }

@@ -2,7 +2,7 @@
 // exact fields it is about.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 #include "cover/picture/picture.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace picture_test {
 
-using core::Bytes;
+using base::Bytes;
 
 inline Bytes readFile(const std::string& path)
 {
@@ -65,7 +65,7 @@ struct Dib {
 // The information header, palette and rows (what an icon entry holds).
 inline Bytes dibBytes(const Dib& d)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     if (d.headerSize == 12) {
         w.u32(12);
         w.u16(static_cast<std::uint16_t>(d.width));
@@ -103,7 +103,7 @@ inline Bytes bmpFile(const Dib& d, std::int64_t pixelOffset = -1)
 {
     const Bytes dib = dibBytes(d);
     const std::size_t rowsStart = 14 + dib.size() - d.pixels.size();
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.bytes(std::string_view("BM"));
     w.u32(static_cast<std::uint32_t>(14 + dib.size()));
     w.u32(0);
@@ -122,7 +122,7 @@ struct IconEntry {
 // directory, in order.
 inline Bytes iconFile(const std::vector<IconEntry>& entries, std::uint16_t type = 1)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.u16(0);
     w.u16(type);
     w.u16(static_cast<std::uint16_t>(entries.size()));
@@ -266,7 +266,7 @@ struct GifFrame {
     Bytes rawData; // when not empty, the LZW bytes as given
 };
 
-inline void paletteBytes(core::ByteWriter& w, const std::vector<std::uint32_t>& palette)
+inline void paletteBytes(base::ByteWriter& w, const std::vector<std::uint32_t>& palette)
 {
     for (const std::uint32_t c : palette) {
         w.u8(static_cast<std::uint8_t>(c >> 16));
@@ -286,7 +286,7 @@ inline int paletteBits(std::size_t entries)
 inline Bytes gifFile(int width, int height, const std::vector<std::uint32_t>& global, const std::vector<GifFrame>& frames,
                      bool trailer = true)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.bytes(std::string_view("GIF89a"));
     w.u16(static_cast<std::uint16_t>(width));
     w.u16(static_cast<std::uint16_t>(height));
@@ -347,7 +347,7 @@ inline Bytes pcxFile(const Pcx& p)
     out[65] = static_cast<std::uint8_t>(p.planes);
     out[66] = static_cast<std::uint8_t>(p.bytesPerLine);
     out[67] = static_cast<std::uint8_t>(p.bytesPerLine >> 8);
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.bytes(out);
     w.bytes(p.coded);
     if (p.paletteBlock) {
@@ -362,8 +362,8 @@ inline Bytes pcxFile(const Pcx& p)
     return w.take();
 }
 
-inline std::uint32_t pixel(const picture::Frame& f, int x, int y) { return f.pixels.at(static_cast<std::size_t>(y) * f.width + x); }
+inline std::uint32_t pixel(const cover::picture::Frame& f, int x, int y) { return f.pixels.at(static_cast<std::size_t>(y) * f.width + x); }
 
-inline std::vector<std::uint32_t> pixels(const picture::Frame& f) { return f.pixels; }
+inline std::vector<std::uint32_t> pixels(const cover::picture::Frame& f) { return f.pixels; }
 
 } // namespace picture_test

@@ -4,7 +4,7 @@
 // filter 0 and compressed with zlib.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <zlib.h>
 
@@ -15,7 +15,7 @@
 
 namespace png_test {
 
-using core::Bytes;
+using base::Bytes;
 
 struct Png {
     std::uint32_t width = 5, height = 3;
@@ -41,7 +41,7 @@ inline int channels(int colourType)
 
 inline void chunk(Bytes& out, const char* type, const Bytes& body)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     const auto n = static_cast<std::uint32_t>(body.size());
     for (int s = 24; s >= 0; s -= 8)
         w.u8(static_cast<std::uint8_t>(n >> s));

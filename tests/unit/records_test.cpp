@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace base;
+using namespace app::core;
+using namespace cover::core;
 
 namespace {
 

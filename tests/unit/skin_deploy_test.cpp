@@ -33,7 +33,7 @@ protected:
         fs::remove_all(dir);
     }
     fs::path target() const { return fs::path(dir) / "SkinH_EL.dll"; }
-    ::core::Bytes contents(const fs::path& p) const
+    base::Bytes contents(const fs::path& p) const
     {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -44,7 +44,7 @@ protected:
     }
 
     std::string dir;
-    ::core::Bytes image;
+    base::Bytes image;
 };
 
 } // namespace
@@ -67,7 +67,7 @@ TEST_F(EngineDeploy, LeavesAnExistingFileAloneWhateverItHolds)
     struct stat st;
     ASSERT_EQ(::stat(target().c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(contents(target()), ::core::Bytes({'o', 'l', 'd'}));
+    EXPECT_EQ(contents(target()), base::Bytes({'o', 'l', 'd'}));
 }
 
 TEST_F(EngineDeploy, ADirectoryOrADanglingLinkOfThatNameCountsAsPresent)
@@ -86,7 +86,7 @@ TEST_F(EngineDeploy, ADirectoryOrADanglingLinkOfThatNameCountsAsPresent)
 TEST_F(EngineDeploy, AnInterruptedWriteLeavesNothingUnderTheRealName)
 {
     // Writes half of the image, then fails the way a full disk does.
-    const WriteAll failMidway = [](int fd, ::core::ByteView bytes) {
+    const WriteAll failMidway = [](int fd, base::ByteView bytes) {
         (void)!::write(fd, bytes.data(), bytes.size() / 2);
         return false;
     };
@@ -120,14 +120,14 @@ TEST_F(EngineDeploy, OnlyAnExactTrustedCopyIsTheEngine)
     };
     const fs::path other = fs::path(dir) / "elsewhere";
     { std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 5000); }
-    const auto write = [](const fs::path& p, ::core::ByteView bytes) {
+    const auto write = [](const fs::path& p, base::ByteView bytes) {
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
     };
     const Case cases[] = {
         {"missing", [](const fs::path&) {}, EngineFileState::Missing},
         {"exact", [&](const fs::path& p) { write(p, image); }, EngineFileState::Same},
-        {"cut short", [&](const fs::path& p) { write(p, ::core::ByteView(image).first(4999)); }, EngineFileState::Differs},
+        {"cut short", [&](const fs::path& p) { write(p, base::ByteView(image).first(4999)); }, EngineFileState::Differs},
         {"longer", [&](const fs::path& p) { write(p, image); std::ofstream(p, std::ios::app) << 'x'; }, EngineFileState::Differs},
         {"one byte off", [&](const fs::path& p) { auto b = image; b[2500] ^= 1; write(p, b); }, EngineFileState::Differs},
         {"others may write", [&](const fs::path& p) { write(p, image); fs::permissions(p, fs::perms::others_write, fs::perm_options::add); }, EngineFileState::Differs},
@@ -158,7 +158,7 @@ TEST_F(EngineDeploy, AWrongEntryIsReplacedButADirectoryStays)
     EXPECT_TRUE(replaceEngineAt(dir, image));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target())));
     EXPECT_EQ(contents(target()), image);
-    EXPECT_EQ(contents(elsewhere), ::core::Bytes({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}))
+    EXPECT_EQ(contents(elsewhere), base::Bytes({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}))
         << "the link's target is untouched";
 
     fs::remove(target());
@@ -209,10 +209,10 @@ TEST_F(EngineDeploy, TheChoiceOfEngine)
 
 TEST(EngineInMemory, HoldsTheImageSealed)
 {
-    const ::core::Bytes image = {0x7f, 'E', 'L', 'F', 1, 2, 3};
+    const base::Bytes image = {0x7f, 'E', 'L', 'F', 1, 2, 3};
     const UniqueFd fd = engineInMemory(image);
     ASSERT_TRUE(fd.valid());
-    ::core::Bytes back(16);
+    base::Bytes back(16);
     const ssize_t n = ::pread(fd.get(), back.data(), back.size(), 0);
     ASSERT_EQ(n, static_cast<ssize_t>(image.size()));
     back.resize(static_cast<std::size_t>(n));

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-using namespace core;
+using namespace cover::core;
 
 namespace {
 

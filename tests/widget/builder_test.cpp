@@ -189,11 +189,11 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
     int clicks = 0;
     // The same layout with counting handlers in place of the real ones.
     app::HandlerTable h;
-    h[core::handler::Compose] = [&](app::Form&) { ++clicks; };
-    h[core::handler::LoadIllustration] = [&](app::Form&) { ++clicks; };
+    h[app::core::handler::Compose] = [&](app::Form&) { ++clicks; };
+    h[app::core::handler::LoadIllustration] = [&](app::Form&) { ++clicks; };
     open(h);
 
-    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent));
+    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), cover::core::EditBoxSettings::kContent));
     for (const char* name : {"编辑框2", "按钮1", "按钮2"}) {
         w(name)->setFocus();
         settle();
@@ -201,7 +201,7 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
         press(QApplication::focusWidget(), Qt::Key_Enter);
     }
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent)), before);
+    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), cover::core::EditBoxSettings::kContent)), before);
 
     w("按钮2")->setFocus();
     settle();
@@ -214,18 +214,18 @@ TEST(Builder, ARefusedRecordOrUnknownKindEndsInTheFatalError)
     ThrowOnFatal guard;
     struct Case {
         const char* what;
-        void (*damage)(core::StoredLayout&);
+        void (*damage)(app::core::StoredLayout&);
     };
     const Case cases[] = {
         {"label record of version 2",
-            [](core::StoredLayout& l) { l.entries[1].settings[0] = 2; }},
+            [](app::core::StoredLayout& l) { l.entries[1].settings[0] = 2; }},
         {"edit box record cut short",
-            [](core::StoredLayout& l) { l.entries[5].settings.resize(10); }},
-        {"unknown kind code", [](core::StoredLayout& l) { l.entries[6].kind = 0x00099999; }},
-        {"window record of version 7", [](core::StoredLayout& l) { l.entries[0].settings[0] = 7; }},
+            [](app::core::StoredLayout& l) { l.entries[5].settings.resize(10); }},
+        {"unknown kind code", [](app::core::StoredLayout& l) { l.entries[6].kind = 0x00099999; }},
+        {"window record of version 7", [](app::core::StoredLayout& l) { l.entries[0].settings[0] = 7; }},
     };
     for (const auto& c : cases) {
-        core::StoredLayout l = storedLayout();
+        app::core::StoredLayout l = storedLayout();
         c.damage(l);
         const auto before = QApplication::topLevelWidgets().size();
         EXPECT_FALSE(app::Form::build(l, app::systemHandlers({}))) << c.what;
@@ -247,7 +247,7 @@ TEST(Builder, CreatedRunsBeforeTheWindowIsShownAndAfterEveryControlExists)
     bool shownAtCreated = true;
     int controlsAtCreated = 0;
     app::HandlerTable h;
-    h[core::handler::Created] = [&](app::Form& f) {
+    h[app::core::handler::Created] = [&](app::Form& f) {
         shownAtCreated = f.window()->isVisible();
         for (std::size_t i = 1; i < f.layout().entries.size(); ++i)
             controlsAtCreated += f.controlOfEntry(static_cast<int>(i)) != nullptr;

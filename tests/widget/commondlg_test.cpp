@@ -21,7 +21,7 @@ using namespace testsupport;
 
 namespace {
 
-using Props = core::CommonDlgSettings;
+using Props = cover::core::CommonDlgSettings;
 
 cover::FileType type(const char* description, std::initializer_list<const char*> patterns)
 {
@@ -136,8 +136,8 @@ protected:
     }
     void TearDown() override { rejectOpenDialogs(); }
 
-    std::string setting(int index) { return core::asText(host->get(index)); }
-    void set(int index, const core::Value& v) { host->set(index, v); }
+    std::string setting(int index) { return base::asText(host->get(index)); }
+    void set(int index, const base::Value& v) { host->set(index, v); }
     QString path(const char* name) { return dir.filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir dir;
@@ -195,7 +195,7 @@ TEST_F(CommonDlgTest, FontAndHelpTypesOpenNothing)
         EXPECT_FALSE(host->open());
         EXPECT_EQ(visibleTopLevel<QFileDialog>(), nullptr);
     }
-    EXPECT_EQ(core::asInt(host->get(Props::kDialogType)), 3) << "dialog types are clamped";
+    EXPECT_EQ(base::asInt(host->get(Props::kDialogType)), 3) << "dialog types are clamped";
 }
 
 TEST_F(CommonDlgTest, AnyNameDialogChecksThePathAndAsksBeforeCreating)

@@ -47,9 +47,9 @@ QByteArray encoded(QColor colour, const char* format)
     return bytes;
 }
 
-core::Bytes toBytes(const QByteArray& a)
+base::Bytes toBytes(const QByteArray& a)
 {
-    return core::Bytes(a.begin(), a.end());
+    return base::Bytes(a.begin(), a.end());
 }
 
 bool near(QColor a, QColor b, int tolerance = 24)
@@ -148,8 +148,8 @@ protected:
     }
     QString path(const char* name) const { return QDir(dir.path()).absoluteFilePath(QString::fromUtf8(name)); }
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
-    std::string fileName() { return core::asText(form->get(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName)); }
-    core::Bytes picture() { return core::asBytesValue(form->get(core::entry::PicBox2, core::PicBoxSettings::kPicture)); }
+    std::string fileName() { return base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName)); }
+    base::Bytes picture() { return base::asBytesValue(form->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture)); }
 
     // Presses "加载课本图片" with the mouse; `inDialog` does what the user does
     // in the dialog. Returns once the action has run to its end.
@@ -187,11 +187,11 @@ protected:
     // mean something once it does. The frame then shows what it had.
     bool framesShowPictures()
     {
-        const core::Bytes before = picture();
-        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, toBytes(bmp));
+        const base::Bytes before = picture();
+        form->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, toBytes(bmp));
         settle();
         const bool shows = near(frameAt({100, 100}), kBlue);
-        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, before);
+        form->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, before);
         settle();
         if (!shows)
             std::cout << "[ NOTE     ] the picture box does not draw pictures yet; frame checks skipped\n";
@@ -298,7 +298,7 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         const char* what;
         std::vector<Press> presses;
         const char* wantName; // nullptr: empty
-        std::function<core::Bytes()> wantBytes; // empty function: as started
+        std::function<base::Bytes()> wantBytes; // empty function: as started
         Look look;
         bool needsUnprivileged = false;
     };
@@ -366,7 +366,7 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         write("photo.jpg", jpeg);
         start();
         const bool drawn = framesShowPictures();
-        const core::Bytes started = picture();
+        const base::Bytes started = picture();
         const QImage startedLook = grab(w("图片框2"));
         ASSERT_FALSE(started.empty()) << "the window starts with a picture of its own";
         for (const Press& p : r.presses) {
@@ -498,7 +498,7 @@ TEST_F(IllustrationTest, DroppingAPictureFileLoadsItAsTheDialogWould)
 
 TEST_F(IllustrationTest, WhatIsNotAPictureIsRefusedAtTheCursor)
 {
-    const core::Bytes before = picture();
+    const base::Bytes before = picture();
     struct Row {
         const char* what;
         std::function<QMimeData*()> make;
@@ -566,7 +566,7 @@ TEST_F(IllustrationTest, PastedOrDroppedImageDataShowsInTheFrame)
         ADD_FAILURE() << "unexpected message: " << m.text.toStdString();
     messages.shown.clear();
     QApplication::clipboard()->setText(QStringLiteral("语文"));
-    const core::Bytes before = picture();
+    const base::Bytes before = picture();
     app::pasteIllustration(*form);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown.front().title, QStringLiteral("粘贴图片"));

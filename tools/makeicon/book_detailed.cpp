@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace icon {
+namespace makeicon {
 namespace {
 
 // The left half of the book; the right half is its mirror image about x 128.
@@ -197,4 +197,4 @@ Scene detailedBook(int gridSize)
     return s;
 }
 
-} // namespace icon
+} // namespace makeicon

@@ -3,7 +3,7 @@
 #include "palette_colours.h"
 
 
-namespace icon {
+namespace makeicon {
 namespace {
 
 // The small sizes are drawn pixel by pixel: at 16 to 32 px a scaled drawing
@@ -201,4 +201,4 @@ QImage monochromeBook()
     return fromRows(kBook32Mono, 32, monoOf);
 }
 
-} // namespace icon
+} // namespace makeicon

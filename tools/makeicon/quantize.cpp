@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-namespace icon {
+namespace makeicon {
 namespace {
 
 int distance(QRgb a, QRgb b)
@@ -90,4 +90,4 @@ std::vector<QRgb> twoColours()
     return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
 }
 
-} // namespace icon
+} // namespace makeicon

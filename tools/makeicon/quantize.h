@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace icon {
+namespace makeicon {
 
 struct IndexedImage {
     int width = 0, height = 0;
@@ -32,4 +32,4 @@ std::vector<QRgb> sixteenColours();
 // Black and white, for the 1-bit entry.
 std::vector<QRgb> twoColours();
 
-} // namespace icon
+} // namespace makeicon

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPen>
 
-namespace icon {
+namespace makeicon {
 
 Fill solid(QColor colour)
 {
@@ -146,4 +146,4 @@ QString toSvg(const Scene& scene, int size)
     return svg + body + QLatin1String("</svg>\n");
 }
 
-} // namespace icon
+} // namespace makeicon

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace icon {
+namespace makeicon {
 
 struct Fill {
     QColor colour;          // used when there are no gradient stops
@@ -44,4 +44,4 @@ QImage render(const Scene& scene, int size);
 // The scene as an SVG document of the given nominal size.
 QString toSvg(const Scene& scene, int size);
 
-} // namespace icon
+} // namespace makeicon

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 QPointF unit(QPointF v)
@@ -296,4 +296,4 @@ void drawBird(QPainter& p)
     p.restore();
 }
 
-} // namespace pictures
+} // namespace makepictures

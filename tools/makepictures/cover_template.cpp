@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 constexpr int kWidth = 553;
@@ -210,4 +210,4 @@ QImage drawCoverTemplate()
     return image;
 }
 
-} // namespace pictures
+} // namespace makepictures

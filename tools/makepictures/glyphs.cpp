@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace pictures {
+namespace makepictures {
 
 QString sansRegularFile()
 {
@@ -38,4 +38,4 @@ QPainterPath textOutline(const QString& fontFile, double pixelSize, const QStrin
     return outline;
 }
 
-} // namespace pictures
+} // namespace makepictures

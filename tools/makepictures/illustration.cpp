@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 constexpr int kWidth = 750;
@@ -75,4 +75,4 @@ QImage drawIllustration()
     return image;
 }
 
-} // namespace pictures
+} // namespace makepictures

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures {
+namespace makepictures {
 
 // SplitMix64: tiny, fast and fully specified.
 class Rng {
@@ -65,4 +65,4 @@ private:
     std::vector<double> values_;
 };
 
-} // namespace pictures
+} // namespace makepictures

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 struct Twig {
@@ -138,4 +138,4 @@ void drawWillow(QPainter& p, int width, int height)
     p.restore();
 }
 
-} // namespace pictures
+} // namespace makepictures

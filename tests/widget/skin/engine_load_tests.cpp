@@ -174,7 +174,7 @@ TEST_P(EngineLoad, RunsOnlyTheCarriedEngine)
     } else {
         EXPECT_EQ(p.exitCode(), 0) << err;
         EXPECT_NE(err.find(std::string("source=") + want + " "), std::string::npos) << "want source " << want << ": " << err;
-        EXPECT_NE(err.find("style=skinengine::SkinStyle"), std::string::npos) << "not skinned: " << err;
+        EXPECT_NE(err.find("style=skin::engine::SkinStyle"), std::string::npos) << "not skinned: " << err;
     }
 
     const Entry after = entryAt(engine);

@@ -256,7 +256,7 @@ TEST_F(SkinEngine, DialogsGetTheFrameAndTheStyle)
     EXPECT_TRUE(dialog.contentsRect().contains(ok->geometry()));
     EXPECT_TRUE(dialog.contentsRect().contains(edit->geometry()));
     EXPECT_GT(dialog.contentsRect().top(), 16) << "room for the caption";
-    EXPECT_EQ(QString(QApplication::style()->metaObject()->className()), "skinengine::SkinStyle");
+    EXPECT_EQ(QString(QApplication::style()->metaObject()->className()), "skin::engine::SkinStyle");
     // The palette is the skin's: skin 25 is a warm parchment.
     const QColor window = QApplication::palette().color(QPalette::Window);
     EXPECT_GT(window.red(), window.blue());
