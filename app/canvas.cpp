@@ -1,7 +1,7 @@
 #include "canvas.h"
 
-#include "base/entry_ids.h"
 #include "app/form.h"
+#include "base/entry_ids.h"
 #include "cover/control.h"
 
 #include <QClipboard>

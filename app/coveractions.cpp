@@ -35,7 +35,6 @@ namespace app {
 
 namespace {
 
-
 // The folder of the last save this run; empty until the first.
 QString& lastSaveFolder()
 {
@@ -103,7 +102,7 @@ bool isPictureFile(const QString& path)
         return false;
     const QByteArray head = f.read(64);
     return cover::picture::recognise(base::ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()),
-                                             static_cast<std::size_t>(head.size())))
+                                                    static_cast<std::size_t>(head.size())))
         != cover::picture::Kind::None;
 }
 
@@ -207,9 +206,7 @@ void pasteIllustration(Form& form)
     const QString title = QStringLiteral("粘贴图片");
     const PictureContent content = pictureContent(QApplication::clipboard()->mimeData());
     switch (content.kind) {
-    case PictureContent::File:
-        cover::loadIllustrationFile(form, content.path);
-        return;
+    case PictureContent::File: cover::loadIllustrationFile(form, content.path); return;
     case PictureContent::Data:
         cover::showIllustrationData(form, pictureBytes(content.data, frameBackground(form)), title);
         return;
@@ -247,8 +244,8 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
     // the focus is.
     menu->addAction(QStringLiteral("保存封面…\tCtrl+S"), this, [this] { saveCover(form_); });
     menu->addAction(QStringLiteral("复制封面\tCtrl+Shift+C"), this, [this] { copyCanvasToClipboard(form_); });
-    QAction* paste
-        = menu->addAction(QStringLiteral("粘贴图片\tCtrl+Shift+V"), this, [this] { pasteIllustration(form_); });
+    QAction* paste =
+        menu->addAction(QStringLiteral("粘贴图片\tCtrl+Shift+V"), this, [this] { pasteIllustration(form_); });
     paste->setEnabled(pictureContent(QApplication::clipboard()->mimeData()).kind != PictureContent::None);
     menu->addSeparator();
     menu->addAction(QStringLiteral("恢复默认插图"), this, [this] { restoreDefaultIllustration(form_); });
@@ -277,8 +274,7 @@ void CoverActions::drop(const PictureContent& content)
 bool CoverActions::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::ContextMenu && type != QEvent::DragEnter && type != QEvent::DragMove
-        && type != QEvent::Drop)
+    if (type != QEvent::ContextMenu && type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     MainWindow* window = form_.window();

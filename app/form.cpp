@@ -288,8 +288,8 @@ std::vector<int> Form::tabSequence() const
     for (std::size_t i = 1; i < layout_.entries.size(); ++i) {
         const cover::Control* c = controlOfEntry(static_cast<int>(i));
         const QWidget* w = widgets_[i];
-        const bool eligible = c && layout_.entries[i].tabStop() && c->keyTraits().canHoldFocus && w->isVisibleTo(window_)
-            && w->isEnabled();
+        const bool eligible = c && layout_.entries[i].tabStop() && c->keyTraits().canHoldFocus
+            && w->isVisibleTo(window_) && w->isEnabled();
         candidates.push_back({static_cast<int>(i), layout_.entries[i].tabOrder, eligible});
     }
     return app::core::tabSequence(candidates);

@@ -56,35 +56,22 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
 
     const auto clickedEvent = 0;
     switch (app::core::applyKeyRules(press, ctx)) {
-    case app::core::KeyAction::PassOn:
-        return false;
-    case app::core::KeyAction::FocusNext:
-        form_.moveFocus(false);
-        return true;
-    case app::core::KeyAction::FocusPrevious:
-        form_.moveFocus(true);
-        return true;
+    case app::core::KeyAction::PassOn: return false;
+    case app::core::KeyAction::FocusNext: form_.moveFocus(false); return true;
+    case app::core::KeyAction::FocusPrevious: form_.moveFocus(true); return true;
     case app::core::KeyAction::ClickFocused:
         form_.raiseEvent(form_.layout().entries[static_cast<std::size_t>(focusEntry)].id, clickedEvent);
         return true;
     case app::core::KeyAction::ClickDefault:
         form_.raiseEvent(form_.layout().entries[static_cast<std::size_t>(defaultButton)].id, clickedEvent);
         return true;
-    case app::core::KeyAction::Close:
-        window->close();
-        return true;
+    case app::core::KeyAction::Close: window->close(); return true;
     case app::core::KeyAction::OpenHelp:
         // No help viewer exists on this platform; the key is consumed.
         return true;
-    case app::core::KeyAction::CopyCover:
-        copyCanvasToClipboard(form_);
-        return true;
-    case app::core::KeyAction::SaveCover:
-        saveCover(form_);
-        return true;
-    case app::core::KeyAction::PasteIllustration:
-        pasteIllustration(form_);
-        return true;
+    case app::core::KeyAction::CopyCover: copyCanvasToClipboard(form_); return true;
+    case app::core::KeyAction::SaveCover: saveCover(form_); return true;
+    case app::core::KeyAction::PasteIllustration: pasteIllustration(form_); return true;
     }
     return false;
 }

@@ -34,8 +34,16 @@ public:
 
     // Window events: 0 created, 1 may close, 2 being destroyed, 3 moved,
     // 4 resized, 5 activated, 6 deactivated, 8 first activated.
-    enum Event { Created = 0, MayClose = 1, Destroyed = 2, Moved = 3, Resized = 4, Activated = 5,
-        Deactivated = 6, FirstActivated = 8 };
+    enum Event {
+        Created = 0,
+        MayClose = 1,
+        Destroyed = 2,
+        Moved = 3,
+        Resized = 4,
+        Activated = 5,
+        Deactivated = 6,
+        FirstActivated = 8
+    };
 
     // Stops raising events (a fatal error, or the end of the run).
     void detachEvents() { raise_ = nullptr; }

@@ -22,7 +22,10 @@ inline ByteView asBytes(std::string_view s)
 
 class ByteReader {
 public:
-    explicit ByteReader(ByteView data) : data_(data) {}
+    explicit ByteReader(ByteView data)
+        : data_(data)
+    {
+    }
 
     bool u8(std::uint8_t& out);
     bool u16(std::uint16_t& out);

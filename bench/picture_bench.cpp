@@ -101,7 +101,8 @@ struct Box {
 // Photo-like rows, top first, as 8-bit RGB (or grey) samples handed to `take`.
 void photoRows(int w, int h, bool grey, const std::function<void(const unsigned char* row)>& take)
 {
-    const Disc discs[] = {{0.30, 0.35, 0.18, {200, 60, 40}}, {0.72, 0.55, 0.12, {40, 120, 200}},
+    const Disc discs[] = {{0.30, 0.35, 0.18, {200, 60, 40}},
+                          {0.72, 0.55, 0.12, {40, 120, 200}},
                           {0.55, 0.20, 0.06, {250, 230, 200}}};
     const Box boxes[] = {{0.08, 0.62, 0.40, 0.90, {60, 140, 70}}, {0.62, 0.08, 0.93, 0.28, {120, 90, 160}}};
     std::vector<float> gx(static_cast<std::size_t>(w) * 3), gy(static_cast<std::size_t>(h) * 3);
@@ -249,8 +250,8 @@ base::Bytes makeWebp(int w, int h, bool alpha)
 {
     const std::vector<unsigned char> px = photoPixels(w, h, alpha);
     std::uint8_t* out = nullptr;
-    const std::size_t size = alpha ? WebPEncodeRGBA(px.data(), w, h, w * 4, 80, &out)
-                                   : WebPEncodeRGB(px.data(), w, h, w * 3, 80, &out);
+    const std::size_t size =
+        alpha ? WebPEncodeRGBA(px.data(), w, h, w * 4, 80, &out) : WebPEncodeRGB(px.data(), w, h, w * 3, 80, &out);
     base::Bytes bytes(out, out + size);
     WebPFree(out);
     return bytes;
@@ -260,8 +261,8 @@ base::Bytes makeWebp(int w, int h, bool alpha)
 
 cover::picture::Frame ours(base::ByteView bytes)
 {
-    cover::picture::Result r
-        = cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
+    cover::picture::Result r =
+        cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
     if (!r.picture)
         return {};
     cover::picture::Frame& f = r.picture->frames.front();
@@ -331,8 +332,8 @@ cover::picture::Frame oursInBlocks(base::ByteView bytes)
 
 QImage qtScaled(base::ByteView bytes, const char* format = "jpeg")
 {
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
@@ -531,7 +532,9 @@ Quality compare(const std::vector<double>& exact, const std::function<std::uint3
         app.emplace(argc, argv);
         (void)QImageReader::supportedImageFormats();
     }
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
     const long before = bench::statusKiB("VmRSS");
     long checksum = 0;
     const Timing t = timeOf([&] {
@@ -539,8 +542,8 @@ Quality compare(const std::vector<double>& exact, const std::function<std::uint3
             const cover::picture::Frame f = ours(bytes);
             checksum = f.pixels.empty() ? 0 : long(f.pixels[f.pixels.size() / 2]);
         } else if (way == "decode") {
-            const cover::picture::Result r
-                = cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
+            const cover::picture::Result r = cover::picture::decode(
+                bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
             checksum = r.picture ? r.picture->width : 0;
         } else if (way == "qt") {
             const QImage q = qtScaled(bytes);
@@ -601,13 +604,14 @@ struct Row {
 void printTables(const std::vector<Row>& rows)
 {
     std::printf("\nLoading a JPEG into the %dx%d frame, decode + scale; medians, ms\n", kFrameW, kFrameH);
-    std::printf("  ours: cover::picture::decode fitting the picture to the frame as it decodes, as the picture box calls it\n"
-                "  blocks: ours as it was before, libjpeg fed 4096-byte blocks instead of the whole file\n"
-                "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
-                "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
-                "  (c) whole processes, start-up and file reading included\n\n");
-    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "", "",
-                "", "", "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "", "(c)", "");
+    std::printf(
+        "  ours: cover::picture::decode fitting the picture to the frame as it decodes, as the picture box calls it\n"
+        "  blocks: ours as it was before, libjpeg fed 4096-byte blocks instead of the whole file\n"
+        "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
+        "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
+        "  (c) whole processes, start-up and file reading included\n\n");
+    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "", "", "", "",
+                "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "", "(c)", "");
     std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "picture",
                 "MiB", "DCT", "N", "ours", "blocks", "(a)", "(b)Qt", "box", "blocks/a", "ours/a", "ours/b", "ours",
                 "(a)", "blocks/a", "ours/a", "ours/b", "vips", "djpeg");
@@ -618,8 +622,8 @@ void printTables(const std::vector<Row>& rows)
         const double kw = r.blocks.wallMedian(), kc = r.blocks.cpuMedian();
         std::printf("%-17s %5.1f %4s %3d | %8.2f %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %7.3f | %8.2f %8.2f %8.3f %7.3f "
                     "%7.3f | %8s %8s\n",
-                    s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, kw, aw,
-                    bw, r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, kc / ac, oc / ac, oc / bc,
+                    s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, kw, aw, bw,
+                    r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, kc / ac, oc / ac, oc / bc,
                     fmt("%.1f", r.vips.wallMedian()).c_str(), fmt("%.1f", r.djpeg.wallMedian()).c_str());
     }
     std::printf("\nFirst load in a fresh process (medians of 3): extra peak memory above the file's bytes, MiB,\n"
@@ -634,8 +638,9 @@ void printTables(const std::vector<Row>& rows)
                     mib(r.firstQt.extraKiB).c_str(), fmt("%.1f", r.firstOurs.ms).c_str(),
                     fmt("%.1f", r.firstDecode.ms).c_str(), fmt("%.1f", r.firstQt.ms).c_str(), r.oursQ.psnr,
                     r.oursQ.maxDiff, r.qtQ.psnr, r.qtQ.maxDiff);
-    std::printf("\nTargets: ours/a <= 1.05 (1.02 at 48 MP) and ours/b <= 1.00 at every size; at most 16 MiB extra for 48 MP;\n"
-                "quality >= 40 dB. vipsthumbnail writes its thumbnail in its own .v format; djpeg to /dev/null.\n");
+    std::printf(
+        "\nTargets: ours/a <= 1.05 (1.02 at 48 MP) and ours/b <= 1.00 at every size; at most 16 MiB extra for 48 MP;\n"
+        "quality >= 40 dB. vipsthumbnail writes its thumbnail in its own .v format; djpeg to /dev/null.\n");
     std::fflush(stdout);
 }
 
@@ -671,8 +676,8 @@ void BM_PictureLoad(benchmark::State& state)
     for (Sample& s : samples) {
         s.jpeg = makeJpeg(s.width, s.height, s.progressive, s.grey);
         s.path = dir + "/" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".jpg";
-        std::ofstream(s.path, std::ios::binary).write(reinterpret_cast<const char*>(s.jpeg.data()),
-                                                       static_cast<std::streamsize>(s.jpeg.size()));
+        std::ofstream(s.path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(s.jpeg.data()), static_cast<std::streamsize>(s.jpeg.size()));
     }
     const bool haveVips = onPath("vipsthumbnail"), haveDjpeg = onPath("djpeg");
     FrameBox frameBox;
@@ -685,8 +690,8 @@ void BM_PictureLoad(benchmark::State& state)
             const base::ByteView bytes = s.jpeg;
             const cover::picture::Frame shown = ours(bytes);
             // Decoded at the same DCT scale, not fitted: tells the scale.
-            const cover::picture::Result reduced
-                = cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
+            const cover::picture::Result reduced = cover::picture::decode(
+                bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
             if (!reduced.picture || shown.width != kFrameW || shown.height != kFrameH) {
                 state.SkipWithError("the picture did not decode");
                 return;
@@ -715,7 +720,9 @@ void BM_PictureLoad(benchmark::State& state)
                         runProcess({"vipsthumbnail", "--size", "550x456!", s.path, "-o", thumb});
                     }));
                 if (haveDjpeg && r < 5)
-                    row.djpeg.add(timeOf([&] { runProcess({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", s.path}); }));
+                    row.djpeg.add(timeOf([&] {
+                        runProcess({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", s.path});
+                    }));
             }
 
             row.firstOurs = firstLoad("ours", s.path);
@@ -725,7 +732,8 @@ void BM_PictureLoad(benchmark::State& state)
             const cover::picture::Result full = cover::picture::decode(bytes);
             const std::vector<double> exact = exactAreaAverage(full.picture->frames.front(), kFrameW, kFrameH);
             const QImage q = qtScaled(bytes).convertToFormat(QImage::Format_RGB32);
-            row.oursQ = compare(exact, [&](int x, int y) { return shown.pixels[static_cast<std::size_t>(y) * kFrameW + x]; });
+            row.oursQ =
+                compare(exact, [&](int x, int y) { return shown.pixels[static_cast<std::size_t>(y) * kFrameW + x]; });
             row.qtQ = compare(exact, [&](int x, int y) { return std::uint32_t(q.pixel(x, y)); });
             rows.push_back(std::move(row));
             std::fprintf(stderr, "  measured %s\n", s.name);
@@ -758,7 +766,8 @@ void BM_PictureLoadPngWebp(benchmark::State& state)
         {"WebP 12 MP", "webp", 4000, 3000, false, 5, {}},
     };
     for (Other& o : samples)
-        o.bytes = std::string(o.format) == "png" ? makePng(o.width, o.height, o.alpha) : makeWebp(o.width, o.height, o.alpha);
+        o.bytes =
+            std::string(o.format) == "png" ? makePng(o.width, o.height, o.alpha) : makeWebp(o.width, o.height, o.alpha);
     if (!QImageReader::supportedImageFormats().contains("webp"))
         std::fprintf(stderr, "  Qt has no WebP reader here (deps.sh --bench installs it)\n");
 

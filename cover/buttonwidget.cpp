@@ -112,11 +112,8 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        return;
-    default:
-        QPushButton::keyPressEvent(event);
+    case Qt::Key_Down: event->accept(); return;
+    default: QPushButton::keyPressEvent(event);
     }
 }
 

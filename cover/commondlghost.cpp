@@ -61,9 +61,9 @@ private:
             return true;
         }
         if ((pathMustExist_ || createPrompt_) && !QFileInfo(info.absolutePath()).isDir()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("%1\nPath does not exist.\nPlease verify the correct path was given.")
-                                     .arg(info.absolutePath()));
+            QMessageBox::warning(
+                this, windowTitle(),
+                tr("%1\nPath does not exist.\nPlease verify the correct path was given.").arg(info.absolutePath()));
             return false;
         }
         // A missing file is the toolkit's to refuse when it must exist.
@@ -74,8 +74,7 @@ private:
 
     bool ask(const QString& question)
     {
-        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No)
+        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     }
 

@@ -9,23 +9,23 @@
 #include <QBasicTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QTextBlockFormat>
-#include <QTextEdit>
-#include <QTextFrame>
-#include <QTextFrameFormat>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +100,8 @@ public:
     void polish(QApplication* a) override { app()->polish(a); }
     void unpolish(QApplication* a) override { app()->unpolish(a); }
     void polish(QPalette& pal) override { app()->polish(pal); }
-    QRect itemTextRect(const QFontMetrics& fm, const QRect& r, int flags, bool enabled, const QString& text) const override
+    QRect itemTextRect(const QFontMetrics& fm, const QRect& r, int flags, bool enabled,
+                       const QString& text) const override
     {
         return app()->itemTextRect(fm, r, flags, enabled, text);
     }
@@ -169,8 +170,8 @@ public:
     {
         return app()->generatedIconPixmap(mode, pixmap, opt);
     }
-    int layoutSpacing(QSizePolicy::ControlType a, QSizePolicy::ControlType b, Qt::Orientation o, const QStyleOption* opt,
-                      const QWidget* w) const override
+    int layoutSpacing(QSizePolicy::ControlType a, QSizePolicy::ControlType b, Qt::Orientation o,
+                      const QStyleOption* opt, const QWidget* w) const override
     {
         return app()->layoutSpacing(a, b, o, opt, w);
     }
@@ -286,7 +287,8 @@ protected:
             caretRect_ = toolkitCaretRect();
             if (!refreshPending_) {
                 refreshPending_ = true;
-                QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { refresh(); }, Qt::QueuedConnection);
             }
         }
         if (caretShown()) {

@@ -94,7 +94,8 @@ std::string fileNameSetting(PropertyAccess& access)
 
 QString supportedKindsText()
 {
-    return QStringLiteral("支持的格式：") + QString::fromStdString(cover::picture::kindLetters()) + QStringLiteral("。");
+    return QStringLiteral("支持的格式：") + QString::fromStdString(cover::picture::kindLetters())
+        + QStringLiteral("。");
 }
 
 std::string illustrationFilter()

@@ -11,10 +11,8 @@ namespace cover {
 
 namespace {
 const KindInfo kKinds[] = {
-    {base::kind::EditBox, &EditBoxWidget::create},
-    {base::kind::PicBox, &PicBoxWidget::create},
-    {base::kind::Button, &ButtonWidget::create},
-    {base::kind::CommonDlg, &CommonDlgHost::create},
+    {base::kind::EditBox, &EditBoxWidget::create},       {base::kind::PicBox, &PicBoxWidget::create},
+    {base::kind::Button, &ButtonWidget::create},         {base::kind::CommonDlg, &CommonDlgHost::create},
     {base::kind::TransLabel, &TransLabelWidget::create},
 };
 } // namespace

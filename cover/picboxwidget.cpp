@@ -41,7 +41,9 @@ void drawDialogFrame(QPainter& p, const QRect& r, const QPalette& pal)
 // The client area: background, picture, and the box's children.
 class PicBoxWidget::Client : public QWidget {
 public:
-    explicit Client(PicBoxWidget* box) : QWidget(box), box_(box)
+    explicit Client(PicBoxWidget* box)
+        : QWidget(box)
+        , box_(box)
     {
         // Every pixel is painted (background first), so Qt need not clear.
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -73,8 +75,8 @@ PicBoxWidget::PicBoxWidget(QWidget* parent, cover::core::PicBoxSettings settings
 
     // Decoded now, against the client area the box is about to get, so a
     // large JPEG can already come out reduced.
-    const cover::core::PixelRect c
-        = cover::core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
+    const cover::core::PixelRect c =
+        cover::core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
     halftone_ = halftone();
     decode(QSize(c.width, c.height));
 }
@@ -116,9 +118,7 @@ void PicBoxWidget::set(int index, const base::Value& value)
         settings_.set(index, value);
         client_->update();
         return;
-    case Settings::kPicture:
-        setPicture(value);
-        return;
+    case Settings::kPicture: setPicture(value); return;
     case Settings::kDisplayMode: {
         const int before = settings_.displayMode;
         settings_.set(index, value);
@@ -133,7 +133,8 @@ void PicBoxWidget::set(int index, const base::Value& value)
         settings_.set(index, value);
         // An animation is decoded again: all its frames, or only the first.
         const cover::picture::Kind kind = cover::picture::recognise(settings_.picture);
-        if (settings_.playAnimation != before && (kind == cover::picture::Kind::Gif || kind == cover::picture::Kind::Webp)) {
+        if (settings_.playAnimation != before
+            && (kind == cover::picture::Kind::Gif || kind == cover::picture::Kind::Webp)) {
             stopAnimation();
             discardPicture();
             decode(clientSize());
@@ -162,7 +163,8 @@ QSize PicBoxWidget::decodedSize() const
 
 cover::picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
 {
-    const cover::core::DecodePlan plan = cover::core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
+    const cover::core::DecodePlan plan =
+        cover::core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
     cover::picture::Options options;
     options.allFrames = allFrames;
     options.minWidth = plan.atLeast.width;
@@ -188,7 +190,8 @@ void PicBoxWidget::decode(QSize client)
     discardPicture();
     if (settings_.picture.empty())
         return;
-    const cover::picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
+    const cover::picture::Options options =
+        decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
     cover::picture::Result result = cover::picture::decode(settings_.picture, options);
     if (!result.picture || result.picture->frames.empty())
         return; // no kind, refused or too large: the box shows its background
@@ -204,7 +207,10 @@ void PicBoxWidget::review()
     if (!picture_)
         return;
     const cover::picture::Frame& first = picture_->frames.front();
-    const cover::core::DecodedPicture have{true, {picture_->width, picture_->height}, {first.width, first.height}, fitted_};
+    const cover::core::DecodedPicture have{true,
+                                           {picture_->width, picture_->height},
+                                           {first.width, first.height},
+                                           fitted_};
     const QSize client = clientSize();
     if (!cover::core::planDecode(have, {settings_.displayMode, {client.width(), client.height()}, halftone_}).decode)
         return;
@@ -293,8 +299,8 @@ void PicBoxWidget::paintClient(QPainter& painter)
     painter.fillRect(client_->rect(), backgroundColour(settings_.background));
     if (!picture_)
         return;
-    const cover::core::PixelRect d = cover::core::pictureDestination(settings_.displayMode, picture_->width, picture_->height,
-                                                       client_->width(), client_->height());
+    const cover::core::PixelRect d = cover::core::pictureDestination(
+        settings_.displayMode, picture_->width, picture_->height, client_->width(), client_->height());
     if (d.empty())
         return;
     const QSize size(d.width, d.height);
@@ -314,7 +320,8 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     const bool halftone = halftone_;
     const auto frames = static_cast<qsizetype>(picture_->frames.size());
     const bool keepAll = frames * size.width() * size.height() * 4 <= kScaledCacheBudget;
-    if (size != scaledSize_ || halftone != scaledHalftone_ || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
+    if (size != scaledSize_ || halftone != scaledHalftone_
+        || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
         scaled_.assign(static_cast<std::size_t>(keepAll ? frames : 1), QImage());
         scaledSize_ = size;
         scaledHalftone_ = halftone;
@@ -353,8 +360,7 @@ void PicBoxWidget::startAnimation()
 {
     animationStarted_ = true;
     if (!picture_ || (picture_->kind != cover::picture::Kind::Gif && picture_->kind != cover::picture::Kind::Webp)
-        || picture_->frames.size() < 2
-        || !settings_.playAnimation)
+        || picture_->frames.size() < 2 || !settings_.playAnimation)
         return;
     animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));
 }

@@ -97,7 +97,7 @@ private:
 };
 
 void drawPass(QPainter& p, const cover::core::TextLayout& layout, const FontGlyphs& glyphs, const QColor& colour,
-    QPointF offset)
+              QPointF offset)
 {
     p.setPen(colour);
     const QFontMetricsF& fm = glyphs.metrics();

@@ -99,7 +99,8 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         whole.fitWidth = whole.fitHeight = 0;
         const cover::picture::Result full = decoder(bytes, whole);
         require(full.picture.has_value());
-        const cover::picture::Frame scaled = cover::picture::scaleArea(full.picture->frames.front(), options.fitWidth, options.fitHeight);
+        const cover::picture::Frame scaled =
+            cover::picture::scaleArea(full.picture->frames.front(), options.fitWidth, options.fitHeight);
         require(scaled.pixels == p.frames.front().pixels);
     }
 

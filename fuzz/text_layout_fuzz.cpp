@@ -16,7 +16,10 @@ namespace {
 
 class SeededFont : public cover::core::GlyphSource {
 public:
-    explicit SeededFont(std::uint8_t seed) : seed_(seed) {}
+    explicit SeededFont(std::uint8_t seed)
+        : seed_(seed)
+    {
+    }
     double advance(char32_t c) const override { return static_cast<double>((c * 7u + seed_) % 23u); }
     cover::core::LineMetrics lineMetrics() const override { return {static_cast<double>(seed_ % 13), 3}; }
 

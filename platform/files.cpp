@@ -96,7 +96,7 @@ base::Bytes readWholeFile(const QString& path)
     Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return {};
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     if (takeReadLease(fd.get()) == Lease::Busy)

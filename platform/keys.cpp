@@ -14,7 +14,10 @@ base::KeyPress translateKey(const QKeyEvent& event)
     const int key = event.key();
     switch (key) {
     case Qt::Key_Tab: k.key = base::Key::Tab; break;
-    case Qt::Key_Backtab: k.key = base::Key::Tab; k.shift = true; break;
+    case Qt::Key_Backtab:
+        k.key = base::Key::Tab;
+        k.shift = true;
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter: k.key = base::Key::Enter; break;
     case Qt::Key_Escape: k.key = base::Key::Escape; break;

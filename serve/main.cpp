@@ -9,9 +9,9 @@
 
 #include <QApplication>
 
+#include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -111,8 +111,8 @@ int superviseWorkers(const serve::Settings& settings, int workers, char* argv0, 
     bool stopping = false;
     int status = 0;
     for (;;) {
-        signalfd_siginfo info {};
-        pollfd p {signalFd, POLLIN, 0};
+        signalfd_siginfo info{};
+        pollfd p{signalFd, POLLIN, 0};
         if (::poll(&p, 1, 500) == 1 && ::read(signalFd, &info, sizeof info) == sizeof info && !stopping) {
             stopping = true;
             for (const pid_t pid : pids)
@@ -129,7 +129,7 @@ int superviseWorkers(const serve::Settings& settings, int workers, char* argv0, 
                 const bool clean = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
                 if (!clean && !stopping) {
                     std::fprintf(stderr, "covermaker-serve: worker %d ended (status %d); starting another\n",
-                        static_cast<int>(pid), wstatus);
+                                 static_cast<int>(pid), wstatus);
                     ::sleep(1);
                     start(i);
                 } else if (!clean) {

@@ -49,7 +49,8 @@ skin::engine::AttachResFn EngineBinding::entryPoint()
     if (!entry_) {
         library_.close();
         platform::fatalError(platform::utf8ToGbk("无法找到指定DLL库文件“") + skin::engine::kLibraryName
-            + platform::utf8ToGbk("”中的输出命令“") + skin::engine::kEntryPoint + platform::utf8ToGbk("”"));
+                             + platform::utf8ToGbk("”中的输出命令“") + skin::engine::kEntryPoint
+                             + platform::utf8ToGbk("”"));
     }
     return entry_;
 }
@@ -83,7 +84,8 @@ void loadSkinWith(std::int32_t number, const std::function<void()>& ensureEngine
 
 void loadSkin(std::int32_t number)
 {
-    detail::loadSkinWith(number, [] { engineBinding().prepare(); }, [] { return engineBinding().entryPoint(); });
+    detail::loadSkinWith(
+        number, [] { engineBinding().prepare(); }, [] { return engineBinding().entryPoint(); });
 }
 
 void createdHandler()
@@ -94,7 +96,8 @@ void createdHandler()
 void attachStartSkinWithoutWriting()
 {
     static EngineBinding binding(enginePlaces(false), engineImage());
-    detail::loadSkinWith(kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
+    detail::loadSkinWith(
+        kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
 }
 
 } // namespace skin

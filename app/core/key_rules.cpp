@@ -33,8 +33,7 @@ KeyAction applyKeyRules(const base::KeyPress& key, const KeyContext& ctx)
         if (ctx.hasDefaultButton)
             return KeyAction::ClickDefault;
         return KeyAction::PassOn;
-    case base::Key::F1:
-        return ctx.f1OpensHelp ? KeyAction::OpenHelp : KeyAction::PassOn;
+    case base::Key::F1: return ctx.f1OpensHelp ? KeyAction::OpenHelp : KeyAction::PassOn;
     default:
         // Alt with a letter or digit looks for a caption marking that
         // character; no caption here carries such a mark, so it goes on.

@@ -11,8 +11,8 @@ std::vector<int> tabSequence(std::span<const TabCandidate> candidates)
         if (!it->eligible)
             continue;
         // After every control already listed whose order is <= its own.
-        const auto pos = std::find_if(
-            list.begin(), list.end(), [&](const TabCandidate* c) { return c->tabOrder > it->tabOrder; });
+        const auto pos =
+            std::find_if(list.begin(), list.end(), [&](const TabCandidate* c) { return c->tabOrder > it->tabOrder; });
         list.insert(pos, &*it);
     }
     std::vector<int> sequence;

@@ -21,7 +21,8 @@ base::RecordError WindowSettings::read(base::ByteView record, WindowSettings& ou
         if (ok && version >= 6)
             ok = base::readCountedText(r, s.className);
         return ok && base::readCountedBytes(r, s.backgroundPicture) && base::readCountedBytes(r, s.icon)
-            && base::readCountedBytes(r, s.music) && base::readCountedText(r, s.title) && base::readCountedText(r, s.helpFile);
+            && base::readCountedBytes(r, s.music) && base::readCountedText(r, s.title)
+            && base::readCountedText(r, s.helpFile);
     });
 }
 
@@ -32,8 +33,9 @@ base::Bytes WindowSettings::write() const
     for (std::int32_t v : {borderStyle, placement})
         w.i32(v);
     w.u32(background);
-    for (std::int32_t v : {maximiseBox, minimiseBox, controlBox, startPosition, movable, playCount, enterMovesFocus,
-             escCloses, f1OpensHelp, helpContext, showInTaskbar, dragAnywhere, shape, alwaysOnTop, keepTitleActive})
+    for (std::int32_t v :
+         {maximiseBox, minimiseBox, controlBox, startPosition, movable, playCount, enterMovesFocus, escCloses,
+          f1OpensHelp, helpContext, showInTaskbar, dragAnywhere, shape, alwaysOnTop, keepTitleActive})
         w.i32(v);
     w.counted(className);
     w.counted(backgroundPicture);

@@ -2,9 +2,9 @@
 // 生成效果, for the given texts and illustration, as a PNG file. It needs no
 // display: the window is built on the offscreen platform and never shown on
 // a screen.
+#include "app/identity.h"
 #include "app/render/output.h"
 #include "app/render/renderer.h"
-#include "app/identity.h"
 
 #include <QApplication>
 #include <QFile>
@@ -133,7 +133,8 @@ int main(int argc, char** argv)
     if (output.empty())
         return app::render::usageError(kProgram, "no output file given (-o COVER.png)");
     if (!positional.empty() && positional.size() != 6)
-        return app::render::usageError(kProgram, "give all six texts or none, not " + std::to_string(positional.size()));
+        return app::render::usageError(kProgram,
+                                       "give all six texts or none, not " + std::to_string(positional.size()));
     if (!positional.empty() && !textsFile.empty())
         return app::render::usageError(kProgram, "give the texts either as arguments or in a JSON file, not both");
     for (std::size_t i = 0; i < positional.size(); ++i) {
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
     const char* format = outputFormat(output, guessed);
     if (guessed)
         std::fprintf(stderr, "covermaker-render: %s: writing PNG (the name ends in neither .png, .jpg nor .jpeg)\n",
-            output.c_str());
+                     output.c_str());
 
     QString error;
     const QImage cover = app::render::renderCover(request, error);
@@ -173,7 +174,8 @@ int main(int argc, char** argv)
     const QByteArray bytes = app::render::encodeCover(cover, format, encodeError);
     if (bytes.isEmpty())
         return failure(output, encodeError.toStdString());
-    const std::string writeError = app::render::writeOutput(output,
+    const std::string writeError = app::render::writeOutput(
+        output,
         std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     if (!writeError.empty())
         return failure(output == "-" ? std::string("standard output") : output, writeError);

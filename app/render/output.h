@@ -16,8 +16,7 @@ inline constexpr std::size_t kMaxTextsBytes = 1024 * 1024;
 // Reads a texts file: a regular file (a named pipe, a device or a directory
 // is refused without being read, and nothing waits for a writer) of at most
 // `limit` bytes. False with a message in `error` otherwise.
-bool readTextsFile(const std::string& path, std::string& out, std::string& error,
-                   std::size_t limit = kMaxTextsBytes);
+bool readTextsFile(const std::string& path, std::string& out, std::string& error, std::size_t limit = kMaxTextsBytes);
 
 // Says on the standard error output what was wrong with the command line
 // and where the help is, as `program: message` and `Try 'program --help'.`;

@@ -1,10 +1,10 @@
 #include "renderer.h"
 
 #include "app/canvas.h"
-#include "base/entry_ids.h"
 #include "app/identity.h"
 #include "app/startup.h"
 #include "assets/assets.h"
+#include "base/entry_ids.h"
 #include "cover/actions.h"
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
@@ -40,7 +40,7 @@ namespace app::render {
 namespace {
 
 constexpr std::uint32_t kBoxes[6] = {base::entry::EditBox1, base::entry::EditBox2, base::entry::EditBox3,
-    base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
+                                     base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
 
 // Why a picture file can't be shown, in words.
 std::string whyNotShown(const base::Bytes& bytes)
@@ -54,7 +54,8 @@ std::string whyNotShown(const base::Bytes& bytes)
     case cover::picture::Error::BadHeader: return "the picture's header is damaged";
     case cover::picture::Error::Unsupported: return "a variant of its picture kind that the program does not show";
     case cover::picture::Error::Truncated: return "the picture ends before its last pixel";
-    case cover::picture::Error::TooLarge: return "the picture is too large (at most 65536 pixels a side, 64 megapixels)";
+    case cover::picture::Error::TooLarge:
+        return "the picture is too large (at most 65536 pixels a side, 64 megapixels)";
     case cover::picture::Error::Corrupt: return "the picture's data is damaged";
     }
     return "?";
@@ -80,13 +81,13 @@ QByteArray encodePng(const QImage& cover, QString& error)
         error = QStringLiteral("out of memory");
         return {};
     }
-    spng_ihdr ihdr {};
+    spng_ihdr ihdr{};
     ihdr.width = static_cast<std::uint32_t>(rows.width());
     ihdr.height = static_cast<std::uint32_t>(rows.height());
     ihdr.bit_depth = 8;
     ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
     // The resolution the image carries, as the toolkit's writer keeps it.
-    spng_phys phys {};
+    spng_phys phys{};
     phys.ppu_x = static_cast<std::uint32_t>(std::max(0, cover.dotsPerMeterX()));
     phys.ppu_y = static_cast<std::uint32_t>(std::max(0, cover.dotsPerMeterY()));
     phys.unit_specifier = 1;
@@ -118,7 +119,8 @@ std::unique_ptr<QApplication> startHeadless(const char* program, char* argv0)
 {
     static const char* name = program;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    for (const char* v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"})
+    for (const char* v :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"})
         ::unsetenv(v);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -252,7 +254,7 @@ QImage CoverWindow::render(const Request& request, QString& error)
     struct ResetAfter {
         CoverWindow* window;
         ~ResetAfter() { window->reset(); }
-    } resetAfter {this};
+    } resetAfter{this};
 
     // What a user does: rewrite the boxes, press 生成效果, load the picture.
     for (std::size_t i = 0; i < 6; ++i) {
@@ -272,7 +274,7 @@ QImage CoverWindow::render(const Request& request, QString& error)
             const auto held = form_->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture);
             const auto* bytes = std::get_if<base::Bytes>(&held);
             error = QStringLiteral("%1: %2").arg(pictureName,
-                QString::fromStdString(whyNotShown(bytes ? *bytes : base::Bytes())));
+                                                 QString::fromStdString(whyNotShown(bytes ? *bytes : base::Bytes())));
             return {};
         }
     }

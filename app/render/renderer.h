@@ -93,7 +93,7 @@ private:
     // The boxes' preset texts and the frame's built-in picture, as built.
     std::array<base::Value, 6> presets_;
     base::Value builtInPicture_;
-    std::array<bool, 6> textChanged_ {};
+    std::array<bool, 6> textChanged_{};
     bool pictureChanged_ = false;
 };
 

@@ -9,14 +9,14 @@ base::RecordError CommonDlgSettings::read(base::ByteView record, CommonDlgSettin
     return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t, CommonDlgSettings& s) {
         bool ok = r.i32(s.dialogType) && r.i32(s.filterIndex);
         for (std::int32_t* f :
-            {&s.createPrompt, &s.fileMustExist, &s.overwritePrompt, &s.pathMustExist, &s.keepCurrentFolder})
+             {&s.createPrompt, &s.fileMustExist, &s.overwritePrompt, &s.pathMustExist, &s.keepCurrentFolder})
             ok = ok && r.i32(*f);
         ok = ok && r.u32(s.fontColour);
         for (std::int32_t* f : {&s.bold, &s.italic, &s.strikeOut, &s.underline})
             ok = ok && r.i32(*f);
         ok = ok && r.i32(s.fontSize) && r.i32(s.helpCommand) && r.i32(s.helpContext);
         for (std::string* t :
-            {&s.title, &s.fileName, &s.filter, &s.defaultExtension, &s.initialFolder, &s.fontName, &s.helpFile})
+             {&s.title, &s.fileName, &s.filter, &s.defaultExtension, &s.initialFolder, &s.fontName, &s.helpFile})
             ok = ok && base::readCountedText(r, *t);
         return ok;
     });
@@ -26,8 +26,8 @@ base::Bytes CommonDlgSettings::write() const
 {
     base::ByteWriter w;
     w.u32(kVersion);
-    for (std::int32_t v : {dialogType, filterIndex, createPrompt, fileMustExist, overwritePrompt, pathMustExist,
-             keepCurrentFolder})
+    for (std::int32_t v :
+         {dialogType, filterIndex, createPrompt, fileMustExist, overwritePrompt, pathMustExist, keepCurrentFolder})
         w.i32(v);
     w.u32(fontColour);
     for (std::int32_t v : {bold, italic, strikeOut, underline, fontSize, helpCommand, helpContext})

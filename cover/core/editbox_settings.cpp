@@ -11,7 +11,8 @@ base::RecordError EditBoxSettings::read(base::ByteView record, EditBoxSettings& 
             && r.i32(s.spinMinimum) && r.i32(s.spinMaximum) && r.i32(s.selectionStart) && r.i32(s.selectionLength)
             && base::readCountedBytes(r, s.font) && base::readCountedText(r, s.content);
         // The two names came with version 2.
-        return ok && (version < 2 || (base::readCountedText(r, s.dataSource) && base::readCountedText(r, s.dataColumn)));
+        return ok
+            && (version < 2 || (base::readCountedText(r, s.dataSource) && base::readCountedText(r, s.dataColumn)));
     });
 }
 

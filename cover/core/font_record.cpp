@@ -16,7 +16,7 @@ std::optional<FontRecord> FontRecord::parse(base::ByteView value)
     r.i32(f.orientation);
     r.i32(f.weight);
     for (std::uint8_t* b : {&f.italic, &f.underline, &f.strikeOut, &f.charSet, &f.outPrecision, &f.clipPrecision,
-             &f.quality, &f.pitchAndFamily})
+                            &f.quality, &f.pitchAndFamily})
         r.u8(*b);
     base::ByteView face;
     r.take(f.faceBytes.size(), face);

@@ -71,7 +71,7 @@ struct TextLayout {
 };
 
 TextLayout layoutText(std::u32string_view caption, double width, double height, const TextFlags& flags,
-    const GlyphSource& glyphs);
+                      const GlyphSource& glyphs);
 
 // Whether a line may be broken between `before` and `after` in a multi-line
 // layout when neither is a space: between two characters of East Asian

@@ -24,13 +24,19 @@ Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind);
 // blocks of `blockBytes`. The same pixels, more slowly; for comparisons.
 Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes);
 
-inline Result failure(Error error) { return Result{std::nullopt, error}; }
+inline Result failure(Error error)
+{
+    return Result{std::nullopt, error};
+}
 
 // Width and height as declared (possibly negative or zero): BadHeader for a
 // zero side, TooLarge beyond the limits, Error::None when a frame may be made.
 Error checkSize(std::int64_t width, std::int64_t height, const Limits& limits);
 
-inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint16_t le16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 inline std::uint32_t le32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
@@ -38,7 +44,10 @@ inline std::uint32_t le32(const std::uint8_t* p)
 }
 
 inline constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
+inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // The device-independent bitmap inside a BMP file and inside an icon entry: an
 // information header whose size field comes first, then a palette, then rows
@@ -61,9 +70,15 @@ Error checkDibFormat(const DibHeader& header);
 // Palette entries the bitmap uses: colours-used, or 2^bits when that is 0,
 // never more than 2^bits; 0 for direct colour.
 std::size_t dibPaletteEntries(const DibHeader& header);
-inline std::size_t dibPaletteEntrySize(const DibHeader& header) { return header.core ? 3 : 4; }
+inline std::size_t dibPaletteEntrySize(const DibHeader& header)
+{
+    return header.core ? 3 : 4;
+}
 // Bytes one stored row takes, padding included (bits per row rounded up to 32).
-inline std::uint64_t dibStride(std::uint64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+inline std::uint64_t dibStride(std::uint64_t width, int bitCount)
+{
+    return (width * bitCount + 31) / 32 * 4;
+}
 
 // Fills `frame` (already sized width x rows) from the stored rows at `pixels`.
 // locateDibPixels has checked that every row lies inside the bytes. Indices beyond

@@ -21,7 +21,10 @@ namespace cover::picture {
 int exifOrientation(base::ByteView app1);
 
 // The size of a stored w x h picture once turned upright: 5-8 swap the sides.
-inline bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+inline bool orientationSwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
 
 // Turns a frame upright for the orientation (1 leaves it as it is).
 Frame orient(const Frame& stored, int orientation);

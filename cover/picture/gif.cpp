@@ -31,7 +31,11 @@ constexpr int kTableSize = 1 << kMaxCodeBits;
 // ... a zero length) as one stream.
 class SubBlocks {
 public:
-    SubBlocks(base::ByteView bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
+    SubBlocks(base::ByteView bytes, std::size_t pos)
+        : bytes_(bytes)
+        , pos_(pos)
+    {
+    }
 
     bool next(std::uint8_t& out)
     {
@@ -94,8 +98,14 @@ class FramePainter {
 public:
     FramePainter(Frame& canvas, int left, int top, int width, int height, bool interlaced,
                  const std::array<std::uint32_t, 256>& palette, int transparent)
-        : canvas_(canvas), left_(left), top_(top), width_(width), height_(height), interlaced_(interlaced),
-          palette_(palette), transparent_(transparent)
+        : canvas_(canvas)
+        , left_(left)
+        , top_(top)
+        , width_(width)
+        , height_(height)
+        , interlaced_(interlaced)
+        , palette_(palette)
+        , transparent_(transparent)
     {
         visibleCols_ = std::clamp(canvas.width - left, 0, width);
         if (width_ <= 0 || height_ <= 0 || (!interlaced_ && !rowVisible(0)))
@@ -312,8 +322,10 @@ bool readPalette(base::ByteView bytes, std::size_t& pos, int entries, std::array
 struct Rect {
     int x0, y0, x1, y1;
     Rect(const Frame& canvas, int left, int top, int width, int height)
-        : x0(std::min(left, canvas.width)), y0(std::min(top, canvas.height)),
-          x1(std::min(left + width, canvas.width)), y1(std::min(top + height, canvas.height))
+        : x0(std::min(left, canvas.width))
+        , y0(std::min(top, canvas.height))
+        , x1(std::min(left + width, canvas.width))
+        , y1(std::min(top + height, canvas.height))
     {
     }
     std::size_t columns() const { return static_cast<std::size_t>(x1 - x0); }

@@ -107,7 +107,7 @@ Result dibEntry(base::ByteView data, Kind kind, const Options& options)
     DibPixels in;
     const std::uint64_t paletteEnd = header.headerSize + dibPaletteEntries(header) * dibPaletteEntrySize(header);
     if (const Error e = locateDibPixels(data, header, header.headerSize, paletteEnd, static_cast<std::uint64_t>(w),
-                                       static_cast<std::uint64_t>(h), in);
+                                        static_cast<std::uint64_t>(h), in);
         e != Error::None)
         return failure(e);
 
@@ -148,8 +148,8 @@ Result decodeIcon(base::ByteView bytes, const Options& options)
         return failure(Error::Truncated);
     const Kind kind = type == 1 ? Kind::Icon : Kind::Cursor;
 
-    const std::size_t chosen = options.iconSize > 0 ? chooseEntryOfSize(bytes, count, options.iconSize)
-                                                    : chooseEntry(bytes, count);
+    const std::size_t chosen =
+        options.iconSize > 0 ? chooseEntryOfSize(bytes, count, options.iconSize) : chooseEntry(bytes, count);
     const std::uint8_t* entry = bytes.data() + kDirectory + chosen * kEntry;
     const std::uint32_t offset = le32(entry + 12);
     if (offset >= bytes.size())

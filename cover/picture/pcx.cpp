@@ -29,7 +29,10 @@ constexpr std::size_t kPaletteBlock = 769; // marker 0x0C and 256 RGB triples
 // the next row, so what is left of it is kept between rows.
 class Unpacker {
 public:
-    explicit Unpacker(base::ByteView coded) : coded_(coded) {}
+    explicit Unpacker(base::ByteView coded)
+        : coded_(coded)
+    {
+    }
 
     // Decodes exactly n bytes of row data into out; false when the coded
     // data ends first.
@@ -120,8 +123,8 @@ Result decodePcx(base::ByteView bytes, const Options& options)
     // shown at another size, through the area scaler as they come, so that
     // only the fitted frame is ever made.
     const int width = static_cast<int>(w), height = static_cast<int>(ht);
-    const bool fit = options.fitWidth > 0 && options.fitHeight > 0
-        && (options.fitWidth != width || options.fitHeight != height);
+    const bool fit =
+        options.fitWidth > 0 && options.fitHeight > 0 && (options.fitWidth != width || options.fitHeight != height);
     std::optional<AreaScaler> scaler;
     Frame frame;
     std::vector<std::uint32_t> scaled;

@@ -33,8 +33,8 @@
 
 #include "base/bytes.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 

@@ -91,8 +91,8 @@ Result still(base::ByteView bytes, const WebPBitstreamFeatures& features, const 
 
 Result animation(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
 {
-    const std::uint64_t canvasPixels
-        = static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    const std::uint64_t canvasPixels =
+        static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     // A frame may be a single pixel on a vast canvas: as for a GIF's screen.
     if (canvasPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()))
         return failure(Error::TooLarge);

@@ -61,8 +61,7 @@ void markHidden(int fd)
 std::string temporaryName(const std::string& dir)
 {
     static std::atomic<unsigned> serial{0};
-    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "."
-        + std::to_string(serial++) + ".tmp";
+    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
 }
 
 // The image, complete and on disk, under a fresh temporary name in `dir`;

@@ -52,9 +52,9 @@ private:
 };
 
 enum class DeployResult {
-    Present,   // something of that name was already there; nothing written
-    Written,   // the image now stands under the real name
-    Failed,    // could not write; nothing is left under the real name
+    Present, // something of that name was already there; nothing written
+    Written, // the image now stands under the real name
+    Failed, // could not write; nothing is left under the real name
 };
 
 // Writes `bytes` to an open file descriptor, all of it or nothing useful:
@@ -67,8 +67,7 @@ using WriteAll = std::function<bool(int fd, base::ByteView bytes)>;
 // alone here. Otherwise the image is written to a temporary name in the same
 // directory and renamed into place, so that the real name only ever holds the
 // complete image.
-DeployResult ensureEngineAt(const std::string& runDirectory, base::ByteView image,
-                            const WriteAll& writeAll = {});
+DeployResult ensureEngineAt(const std::string& runDirectory, base::ByteView image, const WriteAll& writeAll = {});
 
 // Puts the image under "<runDirectory>/SkinH_EL.dll" whatever stands there
 // now (a file, a pipe, a symbolic link - the link itself, never its target),
@@ -77,9 +76,9 @@ DeployResult ensureEngineAt(const std::string& runDirectory, base::ByteView imag
 bool replaceEngineAt(const std::string& runDirectory, base::ByteView image, const WriteAll& writeAll = {});
 
 enum class EngineFileState {
-    Missing,   // nothing of that name
-    Same,      // a trusted regular file holding exactly the image
-    Differs,   // anything else: other bytes, other owner, not a regular file
+    Missing, // nothing of that name
+    Same, // a trusted regular file holding exactly the image
+    Differs, // anything else: other bytes, other owner, not a regular file
 };
 
 struct EngineFile {
@@ -109,17 +108,17 @@ struct EnginePlaces {
 };
 
 enum class EngineSource {
-    None,       // nothing to load: no run directory, or missing and not writable
-    Beside,     // the file next to the executable, as found
-    Written,    // the file next to the executable, written out just now
-    Installed,  // the installed copy in the library folder
-    Memory,     // the carried image, from memory
+    None, // nothing to load: no run directory, or missing and not writable
+    Beside, // the file next to the executable, as found
+    Written, // the file next to the executable, written out just now
+    Installed, // the installed copy in the library folder
+    Memory, // the carried image, from memory
 };
 const char* toString(EngineSource source);
 
 struct EngineChoice {
     EngineSource source = EngineSource::None;
-    UniqueFd fd;           // what to load (dlopen "/proc/self/fd/N"); invalid for None
+    UniqueFd fd; // what to load (dlopen "/proc/self/fd/N"); invalid for None
     bool repaired = false; // a wrong file next to the executable was replaced
 };
 

@@ -125,14 +125,14 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
         if (qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched))
             static_cast<QWidget*>(watched)->update();
         if (watched->isWidgetType())
-            for (QWidget* p = static_cast<QWidget*>(watched)->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            for (QWidget* p = static_cast<QWidget*>(watched)->parentWidget(); p && !p->isWindow();
+                 p = p->parentWidget())
                 if (isEditFrame(p)) {
                     p->update();
                     break;
                 }
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,9 +6,9 @@
 #include "app/canvas.h"
 #include "app/identity.h"
 #include "app/startup.h"
-#include "cover/control.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
+#include "cover/control.h"
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
 #include "platform/desktop.h"
@@ -110,7 +110,7 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
     // The user's steps in the window: rewrite the boxes, 生成效果, then the
     // picture as illustration loading reads and sets it.
     const std::uint32_t boxes[6] = {base::entry::EditBox1, base::entry::EditBox2, base::entry::EditBox3,
-        base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
+                                    base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
     for (int i = 0; i < 6; ++i) {
         QString t = QString::fromUtf8(texts[i]);
         t.replace(u'\n', QStringLiteral("\r\n"));
@@ -134,8 +134,8 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
         "editors": "直骨关 出版研究所\n\n青石书屋 语文教育研究所 一段很长很长的文字会在标签里自动换行",
         "publisher": "青石书屋出版社 与一段超出标签宽度的文字"})");
     json.close();
-    const QImage fromJson = runRenderer({QStringLiteral("-t"), json.fileName(), QStringLiteral("-i"), picture},
-        file("json.png"));
+    const QImage fromJson =
+        runRenderer({QStringLiteral("-t"), json.fileName(), QStringLiteral("-i"), picture}, file("json.png"));
     EXPECT_EQ(fromJson, window);
 }
 

@@ -88,7 +88,8 @@ TEST_F(IconFile, EveryImageLiesInsideTheFileWithoutOverlap)
     for (const DirEntry& e : entries) {
         const std::uint64_t begin = e.offset, end = std::uint64_t(e.offset) + e.size;
         EXPECT_GE(begin, directoryEnd) << "image overlaps the directory";
-        EXPECT_LE(end, bytes.size()) << "image of " << int(e.width) << " px, " << e.bitCount << " bits ends past the file";
+        EXPECT_LE(end, bytes.size()) << "image of " << int(e.width) << " px, " << e.bitCount
+                                     << " bits ends past the file";
         EXPECT_GT(e.size, 0u);
         spans.emplace_back(begin, end);
     }

@@ -256,7 +256,7 @@ TEST(PictureBmp, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
         bool topDown;
         int fitWidth, fitHeight;
     };
-    const Case cases[] = {{1, false, 7, 5}, {4, true, 7, 5}, {8, false, 7, 5}, {24, false, 7, 5},
+    const Case cases[] = {{1, false, 7, 5},   {4, true, 7, 5},   {8, false, 7, 5}, {24, false, 7, 5},
                           {24, true, 40, 30}, {32, false, 7, 5}, {8, false, 37, 3}};
     constexpr int kW = 37, kH = 23;
     for (const auto& c : cases) {
@@ -282,7 +282,8 @@ TEST(PictureBmp, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
         ASSERT_TRUE(fitted.picture && whole.picture) << c.bitCount;
         EXPECT_EQ(fitted.picture->width, kW);
         EXPECT_EQ(fitted.picture->height, kH);
-        const cover::picture::Frame want = cover::picture::scaleArea(whole.picture->frames.at(0), c.fitWidth, c.fitHeight);
+        const cover::picture::Frame want =
+            cover::picture::scaleArea(whole.picture->frames.at(0), c.fitWidth, c.fitHeight);
         const cover::picture::Frame& have = fitted.picture->frames.at(0);
         EXPECT_EQ(have.width, c.fitWidth);
         EXPECT_EQ(have.height, c.fitHeight);

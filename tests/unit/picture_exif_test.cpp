@@ -90,14 +90,14 @@ struct Upright {
     std::uint32_t tl, tr, bl, br;
 };
 const Upright kUpright[] = {
-    {1, kRed, kGreen, kBlue, kWhite},  // as stored
-    {2, kGreen, kRed, kWhite, kBlue},  // mirrored left to right
-    {3, kWhite, kBlue, kGreen, kRed},  // half a turn
-    {4, kBlue, kWhite, kRed, kGreen},  // mirrored top to bottom
-    {5, kRed, kBlue, kGreen, kWhite},  // transposed
-    {6, kBlue, kRed, kWhite, kGreen},  // a quarter turn clockwise
-    {7, kWhite, kGreen, kBlue, kRed},  // transposed the other way
-    {8, kGreen, kWhite, kRed, kBlue},  // a quarter turn anticlockwise
+    {1, kRed, kGreen, kBlue, kWhite}, // as stored
+    {2, kGreen, kRed, kWhite, kBlue}, // mirrored left to right
+    {3, kWhite, kBlue, kGreen, kRed}, // half a turn
+    {4, kBlue, kWhite, kRed, kGreen}, // mirrored top to bottom
+    {5, kRed, kBlue, kGreen, kWhite}, // transposed
+    {6, kBlue, kRed, kWhite, kGreen}, // a quarter turn clockwise
+    {7, kWhite, kGreen, kBlue, kRed}, // transposed the other way
+    {8, kGreen, kWhite, kRed, kBlue}, // a quarter turn anticlockwise
 };
 
 void expectCorners(const cover::picture::Frame& f, const Upright& u, const std::string& name)
@@ -121,8 +121,8 @@ TEST(PictureExif, TheOrientationIsReadFromTheFirstDirectory)
     std::vector<Case> cases;
     for (const bool big : {false, true})
         for (int o = 1; o <= 8; ++o)
-            cases.push_back({big ? "big-endian" : "little-endian", exifBlock({{0x0100, 4, 1, 640}, {0x0112, 3, 1,
-                                                                            static_cast<std::uint16_t>(o)}}, big), o});
+            cases.push_back({big ? "big-endian" : "little-endian",
+                             exifBlock({{0x0100, 4, 1, 640}, {0x0112, 3, 1, static_cast<std::uint16_t>(o)}}, big), o});
     cases.push_back({"no orientation tag", exifBlock({{0x0100, 4, 1, 640}}, true), 1});
     cases.push_back({"value 0", exifBlock({{0x0112, 3, 1, 0}}, true), 1});
     cases.push_back({"value 9", exifBlock({{0x0112, 3, 1, 9}}, false), 1});

@@ -15,8 +15,8 @@ std::ostream& operator<<(std::ostream& os, const DecodePlan& p)
 {
     if (!p.decode)
         return os << "keep";
-    return os << "decode, at least " << p.atLeast.width << "x" << p.atLeast.height << ", fitted to "
-              << p.fit.width << "x" << p.fit.height;
+    return os << "decode, at least " << p.atLeast.width << "x" << p.atLeast.height << ", fitted to " << p.fit.width
+              << "x" << p.fit.height;
 }
 } // namespace cover::core
 
@@ -86,8 +86,7 @@ TEST(PictureDestination, ShrinkStaysInsideAndTouchesOneSide)
                 ASSERT_EQ(widthBound ? r.width : r.height, widthBound ? std::min(w, 550) : std::min(h, 456))
                     << w << "x" << h;
                 // Proportions kept to within the pixel that trunc drops.
-                ASSERT_LE(std::abs(double(r.width) / w - double(r.height) / h),
-                          1.0 / std::min(w, h) + 1e-12)
+                ASSERT_LE(std::abs(double(r.width) / w - double(r.height) / h), 1.0 / std::min(w, h) + 1e-12)
                     << w << "x" << h;
             } else {
                 ASSERT_EQ(r.width, w);
@@ -102,9 +101,8 @@ TEST(PictureBorder, ClientAreaPerStyle)
         int style;
         PixelRect client;
     } cases[] = {
-        {0, {0, 0, 550, 456}}, {1, {2, 2, 546, 452}}, {2, {3, 3, 544, 450}},
-        {3, {1, 1, 548, 454}}, {4, {5, 5, 540, 446}}, {5, {1, 1, 548, 454}},
-        {-1, {0, 0, 550, 456}}, {6, {1, 1, 548, 454}},
+        {0, {0, 0, 550, 456}}, {1, {2, 2, 546, 452}}, {2, {3, 3, 544, 450}},  {3, {1, 1, 548, 454}},
+        {4, {5, 5, 540, 446}}, {5, {1, 1, 548, 454}}, {-1, {0, 0, 550, 456}}, {6, {1, 1, 548, 454}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);

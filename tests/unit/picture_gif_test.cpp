@@ -191,9 +191,10 @@ TEST(PictureGif, StringsReachingPastTheScreenLandRight)
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
                 const bool inside = x >= left && y >= top;
-                const std::uint32_t want
-                    = inside ? (std::vector<std::uint32_t>{R, G, B, W}[rows[(y - top) * fw + (x - left)]]) : T;
-                ASSERT_EQ(pixel(p.frames[0], x, y), want) << (interlaced ? "interlaced" : "plain") << " at " << x << "," << y;
+                const std::uint32_t want =
+                    inside ? (std::vector<std::uint32_t>{R, G, B, W}[rows[(y - top) * fw + (x - left)]]) : T;
+                ASSERT_EQ(pixel(p.frames[0], x, y), want)
+                    << (interlaced ? "interlaced" : "plain") << " at " << x << "," << y;
             }
     }
 }
@@ -239,7 +240,8 @@ TEST(PictureGif, RefusesWithANamedError)
     cases.push_back({"zero screen", gifFile(0, 2, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::BadHeader});
     // 65535 x 65535 is above the pixel limit; 4000 x 4000 is more than 2 KB could paint.
     cases.push_back({"screen above the limit", gifFile(65535, 65535, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::TooLarge});
-    cases.push_back({"screen absurd for the data", gifFile(4000, 4000, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::TooLarge});
+    cases.push_back(
+        {"screen absurd for the data", gifFile(4000, 4000, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::TooLarge});
     {
         Bytes b = gifFile(2, 2, kRgbw, {frame(0, 0, 2, 2, 1)});
         b.resize(16); // inside the global palette

@@ -74,16 +74,23 @@ TEST(PictureIconSize, TakesTheDeepestEntryOfTheWidthAsItsImageSays)
     };
     const Case cases[] = {
         {"deepest of three 16 px entries, wherever it lies",
-         {solid(16, 4, 0xFF0000, 4), solid(32, 32, 0x111111, 32), solid(16, 32, 0x00FF00, 32), solid(16, 8, 0x0000FF, 8)},
-         16, 0x00FF00, 16},
+         {solid(16, 4, 0xFF0000, 4), solid(32, 32, 0x111111, 32), solid(16, 32, 0x00FF00, 32),
+          solid(16, 8, 0x0000FF, 8)},
+         16,
+         0x00FF00,
+         16},
         // Directories often say 0 bits; the image's own header decides.
         {"directory bit counts of 0",
          {solid(16, 8, 0xFF0000, 0), solid(16, 24, 0x00FF00, 0), solid(16, 4, 0x0000FF, 0)},
-         16, 0x00FF00, 16},
+         16,
+         0x00FF00,
+         16},
         {"first of equals", {solid(48, 32, 0xFF0000, 32), solid(48, 32, 0x00FF00, 32)}, 48, 0xFF0000, 48},
         {"no entry of that width: the usual 32 px choice",
          {solid(16, 4, 0xFF0000, 4), solid(32, 8, 0x00FF00, 8), solid(48, 32, 0x0000FF, 32)},
-         24, 0x00FF00, 32},
+         24,
+         0x00FF00,
+         32},
         {"size 0: the usual choice", {solid(16, 32, 0xFF0000, 32), solid(32, 4, 0x00FF00, 4)}, 0, 0x00FF00, 32},
     };
     for (const auto& c : cases) {

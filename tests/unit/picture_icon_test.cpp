@@ -11,9 +11,9 @@ namespace {
 
 // A size x size entry of one colour (index 1 of a 16-colour palette, or the
 // colour itself at 24/32 bits) with the mask bits `masked` decides.
-Bytes entryImage(int size, int bitCount, std::uint32_t colour,
-                 const std::function<bool(int, int)>& masked = [](int, int) { return false; },
-                 std::uint8_t alpha = 0)
+Bytes entryImage(
+    int size, int bitCount, std::uint32_t colour,
+    const std::function<bool(int, int)>& masked = [](int, int) { return false; }, std::uint8_t alpha = 0)
 {
     Dib d;
     d.width = size;
@@ -61,7 +61,8 @@ TEST(PictureIcon, ChoosesTheFirst32PixelEntryWith16OrMoreColoursElseTheLast)
          {entry(16, 0, 32, 0xFF0000), entry(32, 0, 32, 0x00FF00), entry(48, 0, 32, 0x0000FF)},
          0x00FF00,
          32},
-        {"none qualifies: the last", {entry(32, 2, 1, 0xFF0000), entry(32, 8, 4, 0x00FF00), entry(16, 16, 4, 0x0000FF)},
+        {"none qualifies: the last",
+         {entry(32, 2, 1, 0xFF0000), entry(32, 8, 4, 0x00FF00), entry(16, 16, 4, 0x0000FF)},
          0x0000FF,
          16},
         {"only entry", {entry(48, 0, 24, 0x123456)}, 0x123456, 48},

@@ -70,7 +70,9 @@ TEST(PictureJpeg, ColourGreyAndCmykComeOutAsRgb)
         cmyk.components = 4;
         cmyk.space = JCS_CMYK;
         cmyk.adobeMarker = adobe;
-        cmyk.sample = [](int x, int, int c) { return (x < 8 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 255, 255, 128})[c]; };
+        cmyk.sample = [](int x, int, int c) {
+            return (x < 8 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 255, 255, 128})[c];
+        };
         r = cover::picture::decode(makeJpeg(cmyk));
         ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
         EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFFFF0000)) << (adobe ? "Adobe" : "no Adobe marker");
@@ -135,9 +137,15 @@ TEST(PictureJpeg, ScalesDownInTheDctWhileCoveringTheWantedSize)
         int minWidth, minHeight, wantWidth, wantHeight;
     };
     const Case cases[] = {
-        {0, 0, 64, 48}, {16, 12, 16, 12}, {8, 6, 8, 6}, {1, 1, 8, 6}, {64, 48, 64, 48},
+        {0, 0, 64, 48},
+        {16, 12, 16, 12},
+        {8, 6, 8, 6},
+        {1, 1, 8, 6},
+        {64, 48, 64, 48},
         // Only whole halvings: 3/8 would cover these, 1/2 is taken.
-        {17, 0, 32, 24}, {0, 13, 32, 24}, {33, 0, 64, 48},
+        {17, 0, 32, 24},
+        {0, 13, 32, 24},
+        {33, 0, 64, 48},
         {100, 100, 64, 48}, // never enlarged
     };
     for (const auto& c : cases) {

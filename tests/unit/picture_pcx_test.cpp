@@ -18,8 +18,9 @@ TEST(PicturePcx, RunLengthRowsWithTheEndPalette)
     EXPECT_EQ(r.picture->kind, cover::picture::Kind::Pcx256);
     EXPECT_EQ(r.picture->width, 4);
     EXPECT_EQ(r.picture->height, 2);
-    EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00,
-                                                                        0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}));
+    EXPECT_EQ(pixels(r.picture->frames[0]),
+              (std::vector<std::uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF000000, 0xFF000000,
+                                          0xFF000000, 0xFF000000}));
 }
 
 TEST(PicturePcx, OnlyBytesAboveC0StartARun)
@@ -40,8 +41,8 @@ TEST(PicturePcx, OnlyBytesAboveC0StartARun)
     const auto r = cover::picture::decode(pcxFile(p));
     ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     // Row data: C0 C5 01 | 01 07 07 (the fourth byte of each row is unused).
-    EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000,
-                                                                        0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(pixels(r.picture->frames[0]),
+              (std::vector<std::uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF, 0xFFFFFFFF}));
 }
 
 TEST(PicturePcx, MonochromeIsOneBitBlackAndWhite)
@@ -146,7 +147,8 @@ TEST(PicturePcx, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
         ASSERT_TRUE(fitted.picture && whole.picture) << cover::picture::toString(fitted.error);
         EXPECT_EQ(fitted.picture->width, 13);
         EXPECT_EQ(fitted.picture->height, 9);
-        EXPECT_EQ(fitted.picture->frames.at(0).pixels, cover::picture::scaleArea(whole.picture->frames.at(0), 5, 4).pixels)
+        EXPECT_EQ(fitted.picture->frames.at(0).pixels,
+                  cover::picture::scaleArea(whole.picture->frames.at(0), 5, 4).pixels)
             << pcx.bitCount << " bits";
     }
 

@@ -13,7 +13,10 @@ using namespace png_test;
 
 namespace {
 
-std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
+std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // A sample as 8 bits: low depths stretched, 16 bits cut to the high byte.
 unsigned to8(unsigned v, int depth)
@@ -21,7 +24,10 @@ unsigned to8(unsigned v, int depth)
     return depth == 16 ? v >> 8 : depth == 8 ? v : v * 255 / ((1u << depth) - 1);
 }
 
-unsigned be16(const Bytes& b, std::size_t at) { return static_cast<unsigned>(b[at] << 8 | b[at + 1]); }
+unsigned be16(const Bytes& b, std::size_t at)
+{
+    return static_cast<unsigned>(b[at] << 8 | b[at + 1]);
+}
 
 // What a pixel of the file must come out as.
 std::uint32_t expected(const Png& p, int x, int y)
@@ -34,8 +40,8 @@ std::uint32_t expected(const Png& p, int x, int y)
         return argb(clear ? 0 : 255, v(0), v(0), v(0));
     }
     case 2: {
-        const bool clear = p.trns.size() == 6 && s(0) == be16(p.trns, 0) && s(1) == be16(p.trns, 2)
-            && s(2) == be16(p.trns, 4);
+        const bool clear =
+            p.trns.size() == 6 && s(0) == be16(p.trns, 0) && s(1) == be16(p.trns, 2) && s(2) == be16(p.trns, 4);
         return argb(clear ? 0 : 255, v(0), v(1), v(2));
     }
     case 3: {
@@ -62,7 +68,9 @@ Png makePng(const Case& c, bool interlaced)
     p.depth = c.depth;
     p.interlaced = interlaced;
     const unsigned top = c.depth == 16 ? 65535 : (1u << c.depth) - 1;
-    p.sample = [top](int x, int y, int ch) { return static_cast<unsigned>(x * 7919 + y * 104729 + ch * 31) % (top + 1); };
+    p.sample = [top](int x, int y, int ch) {
+        return static_cast<unsigned>(x * 7919 + y * 104729 + ch * 31) % (top + 1);
+    };
     if (c.colourType == 3)
         for (unsigned i = 0; i <= top; ++i)
             p.palette.push_back((i * 0x3A5F17u) & 0xFFFFFF);
@@ -80,12 +88,26 @@ TEST(PicturePng, EveryColourTypeAndDepthPlainAndInterlacedWithTransparency)
     const unsigned grey16 = probe.sample(2, 0, 0);
     const Png rgb8 = makePng({2, 8, {}}, false);
     const Case cases[] = {
-        {0, 1, {}},  {0, 2, {}},  {0, 4, {}},  {0, 8, {}},  {0, 16, {}},
-        {2, 8, {}},  {2, 16, {}}, {3, 1, {}},  {3, 2, {}},  {3, 4, {}},
-        {3, 8, {}},  {4, 8, {}},  {4, 16, {}}, {6, 8, {}},  {6, 16, {}},
+        {0, 1, {}},
+        {0, 2, {}},
+        {0, 4, {}},
+        {0, 8, {}},
+        {0, 16, {}},
+        {2, 8, {}},
+        {2, 16, {}},
+        {3, 1, {}},
+        {3, 2, {}},
+        {3, 4, {}},
+        {3, 8, {}},
+        {4, 8, {}},
+        {4, 16, {}},
+        {6, 8, {}},
+        {6, 16, {}},
         {0, 16, {static_cast<std::uint8_t>(grey16 >> 8), static_cast<std::uint8_t>(grey16)}},
-        {2, 8, {0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 0)), 0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 1)), 0,
-                static_cast<std::uint8_t>(rgb8.sample(2, 0, 2))}},
+        {2,
+         8,
+         {0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 0)), 0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 1)), 0,
+          static_cast<std::uint8_t>(rgb8.sample(2, 0, 2))}},
         {3, 4, {0, 128, 255}},
     };
     for (const Case& c : cases)
@@ -192,7 +214,9 @@ TEST(PicturePng, AFileCutShortShowsTheRowsItHas)
     p.height = 64;
     p.colourType = 2;
     // Noise does not compress: the data runs evenly through the file.
-    p.sample = [](int x, int y, int c) { return static_cast<unsigned>((x * 2654435761u + y * 40503u + c * 977u) >> 7) % 256; };
+    p.sample = [](int x, int y, int c) {
+        return static_cast<unsigned>((x * 2654435761u + y * 40503u + c * 977u) >> 7) % 256;
+    };
     for (const bool interlaced : {false, true}) {
         p.interlaced = interlaced;
         Bytes b = pngFile(p, 8);

@@ -54,15 +54,18 @@ TEST(PictureRecognise, TheNameOfAFilePlaysNoPart)
 {
     // An icon filed under bmp/ by its source, a JPEG and a PNG as they are, and
     // a JPEG named .webp.
-    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("bmp/serenity/oss-fuzz-testcase-62541.bmp")), Kind::Icon);
+    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("bmp/serenity/oss-fuzz-testcase-62541.bmp")),
+              Kind::Icon);
     EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("jpeg/wuffs/peacock.default.jpeg")), Kind::Jpeg);
     EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("other/pillow/hopper.png")), Kind::Png);
-    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("webp/webp-pixbuf-loader/test_jpeg_as_webp.webp")), Kind::Jpeg);
+    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("webp/webp-pixbuf-loader/test_jpeg_as_webp.webp")),
+              Kind::Jpeg);
 }
 
 TEST(PictureRecognise, UnrecognisedBytesAreANamedError)
 {
-    for (const Bytes& b : {Bytes{'B', 'M', 0, 0, 0}, Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'A', 'V', 'I', ' '}, Bytes{}}) {
+    for (const Bytes& b :
+         {Bytes{'B', 'M', 0, 0, 0}, Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'A', 'V', 'I', ' '}, Bytes{}}) {
         const auto r = cover::picture::decode(b);
         EXPECT_FALSE(r.picture);
         EXPECT_EQ(r.error, cover::picture::Error::Unrecognised);

@@ -23,11 +23,15 @@ inline Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline Bytes corpusFile(const std::string& relative) { return readFile(std::string(COVER_CORPUS_DIR) + "/" + relative); }
+inline Bytes corpusFile(const std::string& relative)
+{
+    return readFile(std::string(COVER_CORPUS_DIR) + "/" + relative);
+}
 
 // Pixel values (palette index, or 0xAARRGGBB for 24/32 bits) packed into
 // rows of a bitmap, each padded to 4 bytes, bottom row first unless topDown.
-inline Bytes packRows(int width, int height, int bitCount, bool topDown, const std::function<std::uint32_t(int, int)>& px)
+inline Bytes packRows(int width, int height, int bitCount, bool topDown,
+                      const std::function<std::uint32_t(int, int)>& px)
 {
     const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
     Bytes out(stride * height, 0);
@@ -283,8 +287,8 @@ inline int paletteBits(std::size_t entries)
     return n;
 }
 
-inline Bytes gifFile(int width, int height, const std::vector<std::uint32_t>& global, const std::vector<GifFrame>& frames,
-                     bool trailer = true)
+inline Bytes gifFile(int width, int height, const std::vector<std::uint32_t>& global,
+                     const std::vector<GifFrame>& frames, bool trailer = true)
 {
     base::ByteWriter w;
     w.bytes(std::string_view("GIF89a"));
@@ -362,8 +366,14 @@ inline Bytes pcxFile(const Pcx& p)
     return w.take();
 }
 
-inline std::uint32_t pixel(const cover::picture::Frame& f, int x, int y) { return f.pixels.at(static_cast<std::size_t>(y) * f.width + x); }
+inline std::uint32_t pixel(const cover::picture::Frame& f, int x, int y)
+{
+    return f.pixels.at(static_cast<std::size_t>(y) * f.width + x);
+}
 
-inline std::vector<std::uint32_t> pixels(const cover::picture::Frame& f) { return f.pixels; }
+inline std::vector<std::uint32_t> pixels(const cover::picture::Frame& f)
+{
+    return f.pixels;
+}
 
 } // namespace picture_test

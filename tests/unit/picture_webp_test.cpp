@@ -102,7 +102,10 @@ Bytes animation(int w, int h, const std::vector<AnimFrame>& frames)
     return ::testing::AssertionSuccess();
 }
 
-std::string chunkAt12(const Bytes& b) { return b.size() >= 16 ? std::string(b.begin() + 12, b.begin() + 16) : ""; }
+std::string chunkAt12(const Bytes& b)
+{
+    return b.size() >= 16 ? std::string(b.begin() + 12, b.begin() + 16) : "";
+}
 
 } // namespace
 
@@ -190,7 +193,8 @@ TEST(PictureWebp, AStillPictureIsFittedLikeAnyOther)
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>((x < 15 ? 255 : 60) << 24 | (x * 8) << 16 | (y * 12) << 8 | 90);
+            px[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint32_t>((x < 15 ? 255 : 60) << 24 | (x * 8) << 16 | (y * 12) << 8 | 90);
     const Bytes file = encode(px, w, h, true);
     const cover::picture::Frame natural{w, h, px, 0};
     for (const auto& [fw, fh] : {std::pair{7, 5}, std::pair{30, 4}, std::pair{45, 20}}) {

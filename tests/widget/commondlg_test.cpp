@@ -50,7 +50,8 @@ TEST(FileFilter, PairsOfDescriptionAndPattern)
     const Row rows[] = {
         {"*.jpg|*.jpg", {type("*.jpg", {"*.jpg"})}},
         {"*.jpg|*.jpg||", {type("*.jpg", {"*.jpg"})}},
-        {"图片|*.jpg;*.JPEG; *.bmp|全部|*.*  \t\r\n", {type("图片", {"*.jpg", "*.JPEG", "*.bmp"}), type("全部", {"*.*"})}},
+        {"图片|*.jpg;*.JPEG; *.bmp|全部|*.*  \t\r\n",
+         {type("图片", {"*.jpg", "*.JPEG", "*.bmp"}), type("全部", {"*.*"})}},
         {"", {}},
         {" \t ", {}},
         {"a description alone", {}},
@@ -93,7 +94,8 @@ TEST(FileFilter, AnyBytesGiveWellFormedTypesAndPrefixes)
 {
     // Filters and names made of the bytes that matter to the parsers: the
     // separators, white space, and lead and trail bytes of GBK and GB18030.
-    const char alphabet[] = {'|', '|', ';', ' ', '\t', '\r', 'a', '*', '.', '\x81', '\xFE', '\x7C', '\x30', '\x39', '\0'};
+    const char alphabet[] = {'|', '|',    ';',    ' ',    '\t',   '\r',   'a', '*',
+                             '.', '\x81', '\xFE', '\x7C', '\x30', '\x39', '\0'};
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int round = 0; round < 3000; ++round) {

@@ -30,7 +30,6 @@ using namespace testsupport;
 
 namespace {
 
-
 class CoverFile : public WindowTest {
 protected:
     void SetUp() override
@@ -212,10 +211,8 @@ TEST_F(CoverFile, CtrlSWritesTheCoverTheClipboardCopyGives)
         const char* format; // as the bytes say
     };
     const Row rows[] = {
-        {"cover.png", "cover.png", "png"},
-        {"cover.jpg", "cover.jpg", "jpeg"},
-        {"COVER.JPEG", "COVER.JPEG", "jpeg"},
-        {"plain", "plain.png", "png"}, // no extension: the chosen kind's
+        {"cover.png", "cover.png", "png"},    {"cover.jpg", "cover.jpg", "jpeg"},
+        {"COVER.JPEG", "COVER.JPEG", "jpeg"}, {"plain", "plain.png", "png"}, // no extension: the chosen kind's
         {"other.bmp", "other.bmp", "png"}, // any other: PNG
     };
     for (const Row& r : rows) {
@@ -339,7 +336,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
     form->set(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName, std::string("/nowhere/photo.jpg"));
     menuOver(widgetNamed(*form, "透明标签8"), QStringLiteral("恢复默认插图"));
     EXPECT_EQ(base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture)), builtIn);
-    EXPECT_EQ(base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName)), std::string());
+    EXPECT_EQ(base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName)),
+              std::string());
 }
 
 TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)

@@ -19,11 +19,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTextEdit>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,14 @@ protected:
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
     std::uint32_t id(const char* name) { return idOf(form->layout(), name); }
     // Property 8 exactly as it comes back: the text of a box or a label.
-    std::string text(const char* name) { return std::get<std::string>(form->get(id(name), cover::core::EditBoxSettings::kContent)); }
-    void setText(const char* name, const std::string& gbkText) { form->set(id(name), cover::core::EditBoxSettings::kContent, gbkText); }
+    std::string text(const char* name)
+    {
+        return std::get<std::string>(form->get(id(name), cover::core::EditBoxSettings::kContent));
+    }
+    void setText(const char* name, const std::string& gbkText)
+    {
+        form->set(id(name), cover::core::EditBoxSettings::kContent, gbkText);
+    }
 
     void focusBox(const char* name)
     {
@@ -122,7 +128,8 @@ protected:
 };
 
 const char* const kBox1 = "经全国中小学教材审定委员会         2004年初审通过";
-const char* const kBox5 = "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所";
+const char* const kBox5 =
+    "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所";
 
 } // namespace
 
@@ -133,8 +140,8 @@ TEST_F(EditPanelTest, BoxesReadBackTheirStoredTextsRightAfterStart)
         const char* utf8;
     };
     const Row rows[] = {
-        {"编辑框1", kBox1},        {"编辑框2", "语 文"}, {"编辑框3", "3"},
-        {"编辑框4", "必 修"},       {"编辑框5", kBox5},   {"编辑框6", "人 民 教 育 出 版 社"},
+        {"编辑框1", kBox1},   {"编辑框2", "语 文"}, {"编辑框3", "3"},
+        {"编辑框4", "必 修"}, {"编辑框5", kBox5},   {"编辑框6", "人 民 教 育 出 版 社"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(text(r.box), contentOf(r.utf8)) << r.box;
@@ -358,9 +365,12 @@ TEST_F(EditPanelTest, ComposeCopiesEachBoxToItsLabelByteForByte)
         std::string text;
     };
     const Pair pairs[] = {
-        {"编辑框1", "透明标签3", gbk("  批准\r\n ")},  {"编辑框2", "透明标签1", gbk("数学 ")},
-        {"编辑框3", "透明标签2", gbk("12")},          {"编辑框4", "透明标签4", gbk(" 选修")},
-        {"编辑框5", "透明标签5", gbk("甲\r\n\r\n乙  ")}, {"编辑框6", "透明标签8", gbk("出版社")},
+        {"编辑框1", "透明标签3", gbk("  批准\r\n ")},
+        {"编辑框2", "透明标签1", gbk("数学 ")},
+        {"编辑框3", "透明标签2", gbk("12")},
+        {"编辑框4", "透明标签4", gbk(" 选修")},
+        {"编辑框5", "透明标签5", gbk("甲\r\n\r\n乙  ")},
+        {"编辑框6", "透明标签8", gbk("出版社")},
     };
     for (const Pair& p : pairs)
         setText(p.box, p.text);
@@ -592,7 +602,8 @@ TEST_F(EditPanelTest, EveryLineOfTheMultiLineBoxsPresetTextIsVisible)
     ASSERT_EQ(text("编辑框5"), contentOf(kBox5));
     QTextDocument* doc = editor->document();
     const QRect view = editor->viewport()->rect();
-    ASSERT_TRUE(five->contentsRect().contains(editor->viewport()->geometry().translated(five->contentsRect().topLeft())))
+    ASSERT_TRUE(
+        five->contentsRect().contains(editor->viewport()->geometry().translated(five->contentsRect().topLeft())))
         << "the editor lies inside the box";
     const int scrolled = editor->verticalScrollBar()->value();
     EXPECT_EQ(scrolled, 0) << "the box shows its text from the top";

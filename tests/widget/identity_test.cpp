@@ -16,9 +16,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ QImage decodedIcon(int size)
     QImage image(f.width, f.height, QImage::Format_ARGB32);
     for (int y = 0; y < f.height; ++y)
         std::memcpy(image.scanLine(y), f.pixels.data() + static_cast<std::size_t>(y) * f.width,
-            static_cast<std::size_t>(f.width) * 4);
+                    static_cast<std::size_t>(f.width) * 4);
     return image;
 }
 

@@ -80,7 +80,8 @@ base::Bytes rleBmp()
     Out o;
     const std::uint32_t offset = 14 + 40 + 2 * 4;
     o.u8('B'), o.u8('M'), o.u32(offset + static_cast<std::uint32_t>(pixels.size())), o.u32(0), o.u32(offset);
-    o.u32(40), o.u32(4), o.u32(2), o.u16(1), o.u16(8), o.u32(1 /* RLE8 */), o.u32(static_cast<std::uint32_t>(pixels.size()));
+    o.u32(40), o.u32(4), o.u32(2), o.u16(1), o.u16(8), o.u32(1 /* RLE8 */),
+        o.u32(static_cast<std::uint32_t>(pixels.size()));
     o.u32(2835), o.u32(2835), o.u32(2), o.u32(0);
     o.u32(0x000000), o.u32(0x00FF00);
     o.bytes(pixels);
@@ -256,9 +257,9 @@ std::string describe(QRgb c)
     return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
 }
 
-#define EXPECT_PIXEL(image, x, y, colour)                                                                    \
-    EXPECT_TRUE(near((image).pixel((x), (y)), (colour))) << "at " << (x) << "," << (y) << ": "           \
-                                                          << describe((image).pixel((x), (y)))
+#define EXPECT_PIXEL(image, x, y, colour)                                                                              \
+    EXPECT_TRUE(near((image).pixel((x), (y)), (colour)))                                                               \
+        << "at " << (x) << "," << (y) << ": " << describe((image).pixel((x), (y)))
 
 // The smallest rectangle holding every pixel that is not `background`.
 QRect extentOtherThan(const QImage& image, QColor background)
@@ -487,13 +488,15 @@ TEST(PicBoxPaint, UndecodableBytesLeaveOnlyTheBackground)
     } cases[] = {
         {"five bytes", base::Bytes{'B', 'M', 'x', 'y', 'z'}},
         {"a RIFF that is no WebP", base::Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
-        {"PNG cut inside its header", [] {
+        {"PNG cut inside its header",
+         [] {
              base::Bytes p = encode(solid(40, 30, Qt::red), "PNG");
              p.resize(24);
              return p;
          }()},
         {"RLE BMP", rleBmp()},
-        {"JPEG cut after its header", [] {
+        {"JPEG cut after its header",
+         [] {
              base::Bytes j = encode(solid(40, 30, Qt::red), "JPG");
              j.resize(20);
              return j;

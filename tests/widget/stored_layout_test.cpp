@@ -1,8 +1,8 @@
 // Every entry and record of the stored layout as built into the program.
 #include "testsupport/support.h"
 
-#include "base/entry_ids.h"
 #include "app/core/window_record.h"
+#include "base/entry_ids.h"
 #include "cover/core/button_settings.h"
 #include "cover/core/commondlg_settings.h"
 #include "cover/core/editbox_settings.h"
@@ -85,11 +85,12 @@ TEST(StoredLayout, EntriesIdsNamesGeometryFlagsAndBindings)
         EXPECT_EQ(e.pointer, (base::Bytes{0, 0, 0, 0}));
     }
     EXPECT_EQ(l.entries[0].bindings, (std::vector<app::core::EventBinding>{{0, app::core::handler::Created}}));
-    EXPECT_EQ(entryNamed(l, "按钮2").bindings, (std::vector<app::core::EventBinding>{{0, app::core::handler::Compose}}));
+    EXPECT_EQ(entryNamed(l, "按钮2").bindings,
+              (std::vector<app::core::EventBinding>{{0, app::core::handler::Compose}}));
     EXPECT_EQ(entryNamed(l, "按钮1").bindings,
-        (std::vector<app::core::EventBinding>{{0, app::core::handler::LoadIllustration}}));
+              (std::vector<app::core::EventBinding>{{0, app::core::handler::LoadIllustration}}));
     EXPECT_EQ(entryNamed(l, "图片框1").children,
-        (std::vector<std::uint32_t>{0x16010038, 0x16010022, 0x16010023, 0x16010024, 0x16010025, 0x16010026}));
+              (std::vector<std::uint32_t>{0x16010038, 0x16010022, 0x16010023, 0x16010024, 0x16010025, 0x16010026}));
     EXPECT_EQ(entryNamed(l, "图片框2").children, (std::vector<std::uint32_t>{0x1601009F, 0x16010088}));
     EXPECT_TRUE(l.entries[0].children.empty());
 }
@@ -100,11 +101,10 @@ TEST(StoredLayout, NamedEntryIdsAreTheEntriesOfThoseNames)
     const app::core::StoredLayout l = storedLayout();
     namespace e = base::entry;
     const std::pair<std::uint32_t, const char*> named[] = {
-        {e::EditBox1, "编辑框1"}, {e::EditBox2, "编辑框2"}, {e::EditBox3, "编辑框3"},
-        {e::EditBox4, "编辑框4"}, {e::EditBox5, "编辑框5"}, {e::EditBox6, "编辑框6"},
-        {e::Label1, "透明标签1"}, {e::Label2, "透明标签2"}, {e::Label3, "透明标签3"},
-        {e::Label4, "透明标签4"}, {e::Label5, "透明标签5"}, {e::Label8, "透明标签8"},
-        {e::PicBox1, "图片框1"}, {e::PicBox2, "图片框2"}, {e::CommonDlg1, "通用对话框1"},
+        {e::EditBox1, "编辑框1"}, {e::EditBox2, "编辑框2"}, {e::EditBox3, "编辑框3"},       {e::EditBox4, "编辑框4"},
+        {e::EditBox5, "编辑框5"}, {e::EditBox6, "编辑框6"}, {e::Label1, "透明标签1"},       {e::Label2, "透明标签2"},
+        {e::Label3, "透明标签3"}, {e::Label4, "透明标签4"}, {e::Label5, "透明标签5"},       {e::Label8, "透明标签8"},
+        {e::PicBox1, "图片框1"},  {e::PicBox2, "图片框2"},  {e::CommonDlg1, "通用对话框1"},
     };
     for (const auto& [id, name] : named) {
         const app::core::LayoutEntry* entry = l.find(id);
@@ -141,7 +141,7 @@ TEST(StoredLayout, EditBoxAndButtonRecords)
         {"编辑框3", 0, -64, 400, "3"},
         {"编辑框4", 0, -16, 400, "必 修"},
         {"编辑框5", 1, 0, 0,
-            "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所"},
+         "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所"},
         {"编辑框6", 0, 0, 0, "人 民 教 育 出 版 社"},
     };
     for (const auto& b : boxes) {
@@ -214,8 +214,8 @@ TEST(StoredLayout, PictureBoxDialogAndLabelRecords)
         {"透明标签3", "经全国中小学教材审定委员会         2004年初审通过", -10, 400, 0, "微软雅黑", 0, 1},
         {"透明标签4", "必 修", -16, 700, 0, "宋体", rgb(240, 240, 240), 0},
         {"透明标签5",
-            "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所",
-            -12, 400, 0, "宋体", rgb(43, 43, 43), 1},
+         "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所", -12, 400,
+         0, "宋体", rgb(43, 43, 43), 1},
         {"透明标签8", "人 民 教 育 出 版 社", -12, 400, 1, "", 0, 0},
         {"透明标签6", "胡编区", -35, 700, 0, "", rgb(255, 0, 0), 0},
         {"透明标签7", "建议图片上面以白色为主，比如 白云天空", -24, 400, 0, "", 0, 1},

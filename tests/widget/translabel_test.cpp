@@ -98,8 +98,10 @@ base::Bytes record(const char* utf8Caption, base::Colour colour, const base::Byt
 // backing store as last painted.
 QImage onScreen(QWidget* topLevel)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(topLevel->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(topLevel->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QRect rectIn(QWidget* w, QWidget* topLevel)
@@ -420,12 +422,27 @@ TEST(StoredLabels, HoldTheirStoredSettings)
     const Want wants[] = {
         {"透明标签1", "图片框1", {129, 140, 263, 76}, "语 文", -80, 700, 0, "宋体", colourRef(58, 67, 68), 0},
         {"透明标签2", "图片框1", {403, 164, 26, 35}, "3", -48, 700, 0, "", colourRef(245, 245, 245), 0},
-        {"透明标签3", "图片框1", {28, 34, 130, 30}, "经全国中小学教材审定委员会         2004年初审通过", -10, 400, 0,
-            "微软雅黑", 0, 1},
+        {"透明标签3",
+         "图片框1",
+         {28, 34, 130, 30},
+         "经全国中小学教材审定委员会         2004年初审通过",
+         -10,
+         400,
+         0,
+         "微软雅黑",
+         0,
+         1},
         {"透明标签4", "图片框1", {262, 216, 56, 24}, "必 修", -16, 700, 0, "宋体", colourRef(240, 240, 240), 0},
-        {"透明标签5", "图片框1", {181, 267, 240, 80},
-            "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所", -12, 400,
-            0, "宋体", colourRef(43, 43, 43), 1},
+        {"透明标签5",
+         "图片框1",
+         {181, 267, 240, 80},
+         "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所",
+         -12,
+         400,
+         0,
+         "宋体",
+         colourRef(43, 43, 43),
+         1},
         {"透明标签8", "图片框2", {414, 416, 128, 24}, "人 民 教 育 出 版 社", -12, 400, 1, "", 0, 0},
         {"透明标签6", nullptr, {632, 8, 128, 40}, "胡编区", -35, 700, 0, "", colourRef(255, 0, 0), 0},
         {"透明标签7", nullptr, {568, 512, 248, 64}, "建议图片上面以白色为主，比如 白云天空", -24, 400, 0, "", 0, 1},

@@ -102,9 +102,9 @@ std::uint32_t parseId(const QJsonValue& v)
 
 std::uint32_t parseKind(const QString& k)
 {
-    static const std::pair<const char*, std::uint32_t> kinds[] = {{"window", base::kind::Window},
-        {"EditBox", base::kind::EditBox}, {"PicBox", base::kind::PicBox}, {"Button", base::kind::Button},
-        {"CommonDlg", base::kind::CommonDlg}, {"TransLabel", base::kind::TransLabel}};
+    static const std::pair<const char*, std::uint32_t> kinds[] = {
+        {"window", base::kind::Window}, {"EditBox", base::kind::EditBox},     {"PicBox", base::kind::PicBox},
+        {"Button", base::kind::Button}, {"CommonDlg", base::kind::CommonDlg}, {"TransLabel", base::kind::TransLabel}};
     for (const auto& [name, code] : kinds)
         if (k == QLatin1String(name))
             return code;
@@ -243,8 +243,8 @@ app::core::LayoutEntry parseEntry(const QJsonObject& o, const QDir& base)
     e.tabOrder = o.value(QLatin1String("tabOrder")).toInt(0);
     for (const auto& b : o.value(QLatin1String("bindings")).toArray()) {
         const QJsonObject bo = b.toObject();
-        e.bindings.push_back({bo.value(QLatin1String("event")).toInt(),
-            parseHandler(bo.value(QLatin1String("handler")).toString())});
+        e.bindings.push_back(
+            {bo.value(QLatin1String("event")).toInt(), parseHandler(bo.value(QLatin1String("handler")).toString())});
     }
     e.settings = settingsRecord(e.kind, o.value(QLatin1String("settings")), base);
     return e;

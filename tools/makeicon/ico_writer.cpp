@@ -1,6 +1,5 @@
 #include "ico_writer.h"
 
-
 namespace makeicon {
 namespace {
 

@@ -82,7 +82,7 @@ std::vector<makeicon::IconEntry> iconEntries(std::vector<QImage>* preview)
             preview->push_back(makeicon::render(makeicon::detailedBook(0), size));
         for (const makeicon::IconEntry& e : entries)
             preview->push_back(std::holds_alternative<QImage>(e) ? std::get<QImage>(e)
-                                                                   : fromIndexed(std::get<makeicon::IndexedImage>(e)));
+                                                                 : fromIndexed(std::get<makeicon::IndexedImage>(e)));
     }
     return entries;
 }
@@ -123,8 +123,9 @@ QImage contactSheet(const std::vector<QImage>& images)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: makeicon <dir> [--preview <png>]\n"
-                         "       makeicon --verify <dir>\n");
+    std::fprintf(stderr,
+                 "usage: makeicon <dir> [--preview <png>]\n"
+                 "       makeicon --verify <dir>\n");
     return 2;
 }
 

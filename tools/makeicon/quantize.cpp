@@ -77,8 +77,8 @@ std::vector<QRgb> paletteOf(const QImage& source)
 std::vector<QRgb> sixteenColours()
 {
     using namespace colours;
-    const QColor list[] = {Qt::black, cover,  page,  pageEdge, text, ribbon, roof,  frame,
-                           skyTop,    skyLow, sun,   hillFar,  hillNear, skin, shirt, door};
+    const QColor list[] = {Qt::black, cover,  page, pageEdge, text,     ribbon, roof,  frame,
+                           skyTop,    skyLow, sun,  hillFar,  hillNear, skin,   shirt, door};
     std::vector<QRgb> palette;
     for (const QColor& c : list)
         palette.push_back(c.rgb());

@@ -10,9 +10,9 @@ namespace makeicon {
 
 struct IndexedImage {
     int width = 0, height = 0;
-    std::vector<QRgb> palette;          // exactly 2, 16 or 256 entries
-    std::vector<std::uint8_t> indices;  // row by row from the top
-    std::vector<bool> transparent;      // the AND mask: true shows what lies beneath
+    std::vector<QRgb> palette; // exactly 2, 16 or 256 entries
+    std::vector<std::uint8_t> indices; // row by row from the top
+    std::vector<bool> transparent; // the AND mask: true shows what lies beneath
 };
 
 // Maps every pixel to the nearest palette entry (by a weighted RGB distance).

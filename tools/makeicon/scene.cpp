@@ -74,18 +74,10 @@ QString pathData(const QPainterPath& path)
         const QPainterPath::Element e = path.elementAt(i);
         const QString xy = number(e.x) + QLatin1Char(',') + number(e.y);
         switch (e.type) {
-        case QPainterPath::MoveToElement:
-            d += QLatin1String(d.isEmpty() ? "M" : "ZM") + xy;
-            break;
-        case QPainterPath::LineToElement:
-            d += QLatin1Char('L') + xy;
-            break;
-        case QPainterPath::CurveToElement:
-            d += QLatin1Char('C') + xy;
-            break;
-        case QPainterPath::CurveToDataElement:
-            d += QLatin1Char(' ') + xy;
-            break;
+        case QPainterPath::MoveToElement: d += QLatin1String(d.isEmpty() ? "M" : "ZM") + xy; break;
+        case QPainterPath::LineToElement: d += QLatin1Char('L') + xy; break;
+        case QPainterPath::CurveToElement: d += QLatin1Char('C') + xy; break;
+        case QPainterPath::CurveToDataElement: d += QLatin1Char(' ') + xy; break;
         }
     }
     return d + QLatin1Char('Z');

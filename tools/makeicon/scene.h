@@ -14,9 +14,9 @@
 namespace makeicon {
 
 struct Fill {
-    QColor colour;          // used when there are no gradient stops
-    QPointF from, to;       // linear gradient axis, in scene units
-    QGradientStops stops;   // empty: solid colour
+    QColor colour; // used when there are no gradient stops
+    QPointF from, to; // linear gradient axis, in scene units
+    QGradientStops stops; // empty: solid colour
 };
 
 struct Shape {
@@ -27,8 +27,8 @@ struct Shape {
 };
 
 struct Scene {
-    double units = 256;  // the scene's width and height in its own units
-    bool smooth = true;  // anti-aliased; pixel-aligned small designs are drawn crisp
+    double units = 256; // the scene's width and height in its own units
+    bool smooth = true; // anti-aliased; pixel-aligned small designs are drawn crisp
     std::vector<Shape> shapes;
 
     void add(const QPainterPath& path, QColor colour);

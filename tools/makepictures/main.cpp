@@ -44,8 +44,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: makepictures <dir> [--preview <dir>]\n"
-                         "       makepictures --verify <dir>\n");
+    std::fprintf(stderr,
+                 "usage: makepictures <dir> [--preview <dir>]\n"
+                 "       makepictures --verify <dir>\n");
     return 2;
 }
 

@@ -13,7 +13,10 @@ namespace makepictures {
 // SplitMix64: tiny, fast and fully specified.
 class Rng {
 public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    explicit Rng(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
 
     std::uint64_t next()
     {
@@ -35,7 +38,10 @@ private:
 class ValueNoise {
 public:
     ValueNoise(int width, int height, int cell, std::uint64_t seed)
-        : cell_(cell), cols_(width / cell + 2), rows_(height / cell + 2), values_(cols_ * rows_)
+        : cell_(cell)
+        , cols_(width / cell + 2)
+        , rows_(height / cell + 2)
+        , values_(cols_ * rows_)
     {
         Rng rng(seed);
         for (double& v : values_)
