@@ -1,7 +1,7 @@
 #include "canvas.h"
 
-#include "app/core/entry_ids.h"
 #include "app/form.h"
+#include "base/entry_ids.h"
 #include "cover/control.h"
 
 #include <QClipboard>
@@ -12,7 +12,7 @@ namespace app {
 
 QWidget* canvasWidget(Form& form)
 {
-    cover::Control* canvas = form.control(core::entry::PicBox1);
+    cover::Control* canvas = form.control(base::entry::PicBox1);
     return canvas ? canvas->widget() : nullptr;
 }
 

@@ -35,7 +35,6 @@ namespace app {
 
 namespace {
 
-
 // The folder of the last save this run; empty until the first.
 QString& lastSaveFolder()
 {
@@ -51,24 +50,24 @@ bool isJpegName(const QString& path)
 
 QString captionOf(Form& form, std::uint32_t label)
 {
-    return platform::fromGbk(core::asText(form.get(label, core::TransLabelSettings::kCaption)));
+    return platform::fromGbk(base::asText(form.get(label, cover::core::TransLabelSettings::kCaption)));
 }
 
 // Image data as bytes the illustration frame takes: as they come when the
 // picture library knows them (it puts transparency over the frame's
 // background itself), else whatever the toolkit makes of them, laid over
 // the frame's background and written as a plain bitmap.
-core::Bytes pictureBytes(const QMimeData* data, QColor background)
+base::Bytes pictureBytes(const QMimeData* data, QColor background)
 {
     QImage image = qvariant_cast<QImage>(data->imageData());
     for (const QString& format : data->formats()) {
         if (!format.startsWith(u"image/"))
             continue;
         const QByteArray raw = data->data(format);
-        const core::ByteView view(reinterpret_cast<const std::uint8_t*>(raw.constData()),
+        const base::ByteView view(reinterpret_cast<const std::uint8_t*>(raw.constData()),
                                   static_cast<std::size_t>(raw.size()));
-        if (picture::recognise(view) != picture::Kind::None)
-            return core::Bytes(view.begin(), view.end());
+        if (cover::picture::recognise(view) != cover::picture::Kind::None)
+            return base::Bytes(view.begin(), view.end());
         if (image.isNull())
             image = QImage::fromData(raw);
     }
@@ -85,14 +84,14 @@ core::Bytes pictureBytes(const QMimeData* data, QColor background)
     buffer.open(QIODevice::WriteOnly);
     if (!flat.save(&buffer, "BMP"))
         return {};
-    return core::Bytes(bmp.begin(), bmp.end());
+    return base::Bytes(bmp.begin(), bmp.end());
 }
 
 QColor frameBackground(Form& form)
 {
-    const core::Value v = form.get(core::entry::PicBox2, core::PicBoxSettings::kBackground);
-    const auto* colour = std::get_if<core::Colour>(&v);
-    return cover::backgroundColour(colour ? *colour : core::kButtonFace);
+    const base::Value v = form.get(base::entry::PicBox2, cover::core::PicBoxSettings::kBackground);
+    const auto* colour = std::get_if<base::Colour>(&v);
+    return cover::backgroundColour(colour ? *colour : base::kButtonFace);
 }
 
 // A picture file by its first bytes, as the picture library tells kinds.
@@ -102,9 +101,9 @@ bool isPictureFile(const QString& path)
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(64);
-    return picture::recognise(core::ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()),
-                                             static_cast<std::size_t>(head.size())))
-        != picture::Kind::None;
+    return cover::picture::recognise(base::ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()),
+                                                    static_cast<std::size_t>(head.size())))
+        != cover::picture::Kind::None;
 }
 
 } // namespace
@@ -122,7 +121,7 @@ void forgetSaveFolder()
 QString proposedCoverName(Form& form)
 {
     QString name;
-    for (const QChar c : captionOf(form, core::entry::Label1) + captionOf(form, core::entry::Label2))
+    for (const QChar c : captionOf(form, base::entry::Label1) + captionOf(form, base::entry::Label2))
         if (!c.isSpace() && c.category() != QChar::Other_Control && !QStringLiteral("/\\:*?\"<>|").contains(c))
             name += c;
     if (name.isEmpty())
@@ -207,9 +206,7 @@ void pasteIllustration(Form& form)
     const QString title = QStringLiteral("粘贴图片");
     const PictureContent content = pictureContent(QApplication::clipboard()->mimeData());
     switch (content.kind) {
-    case PictureContent::File:
-        cover::loadIllustrationFile(form, content.path);
-        return;
+    case PictureContent::File: cover::loadIllustrationFile(form, content.path); return;
     case PictureContent::Data:
         cover::showIllustrationData(form, pictureBytes(content.data, frameBackground(form)), title);
         return;
@@ -221,13 +218,13 @@ void pasteIllustration(Form& form)
 
 void restoreDefaultIllustration(Form& form)
 {
-    const core::LayoutEntry* e = form.layout().find(core::entry::PicBox2);
-    core::PicBoxSettings stored;
-    if (!e || core::PicBoxSettings::read(e->settings, stored) != core::RecordError::None)
+    const app::core::LayoutEntry* e = form.layout().find(base::entry::PicBox2);
+    cover::core::PicBoxSettings stored;
+    if (!e || cover::core::PicBoxSettings::read(e->settings, stored) != base::RecordError::None)
         return;
-    form.set(core::entry::PicBox2, core::PicBoxSettings::kPicture, std::move(stored.picture));
+    form.set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, std::move(stored.picture));
     // The frame shows no file now: a cancel in the dialog leaves it so.
-    form.set(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName, std::string());
+    form.set(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName, std::string());
 }
 
 CoverActions::CoverActions(Form& form, QObject* parent)
@@ -247,8 +244,8 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
     // the focus is.
     menu->addAction(QStringLiteral("保存封面…\tCtrl+S"), this, [this] { saveCover(form_); });
     menu->addAction(QStringLiteral("复制封面\tCtrl+Shift+C"), this, [this] { copyCanvasToClipboard(form_); });
-    QAction* paste
-        = menu->addAction(QStringLiteral("粘贴图片\tCtrl+Shift+V"), this, [this] { pasteIllustration(form_); });
+    QAction* paste =
+        menu->addAction(QStringLiteral("粘贴图片\tCtrl+Shift+V"), this, [this] { pasteIllustration(form_); });
     paste->setEnabled(pictureContent(QApplication::clipboard()->mimeData()).kind != PictureContent::None);
     menu->addSeparator();
     menu->addAction(QStringLiteral("恢复默认插图"), this, [this] { restoreDefaultIllustration(form_); });
@@ -277,8 +274,7 @@ void CoverActions::drop(const PictureContent& content)
 bool CoverActions::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::ContextMenu && type != QEvent::DragEnter && type != QEvent::DragMove
-        && type != QEvent::Drop)
+    if (type != QEvent::ContextMenu && type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     MainWindow* window = form_.window();

@@ -4,7 +4,7 @@
 // menu on the cover and drag and drop onto the window through CoverActions.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -20,7 +20,7 @@ constexpr int kPropLeft = 0, kPropTop = 1, kPropWidth = 2, kPropHeight = 3, kPro
               kPropDisabled = 6, kPropPointer = 7;
 } // namespace
 
-Form::Form(const core::StoredLayout& layout, HandlerTable handlers)
+Form::Form(const app::core::StoredLayout& layout, HandlerTable handlers)
     : layout_(layout)
     , handlers_(std::move(handlers))
     , controls_(layout.entries.size(), nullptr)
@@ -44,16 +44,16 @@ Form::~Form()
     delete window_.data();
 }
 
-std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable handlers, Input input)
+std::unique_ptr<Form> Form::build(const app::core::StoredLayout& layout, HandlerTable handlers, Input input)
 {
     std::unique_ptr<Form> form(new Form(layout, std::move(handlers)));
     Form& f = *form;
-    const core::LayoutEntry& top = layout.entries.at(0);
+    const app::core::LayoutEntry& top = layout.entries.at(0);
 
     // The window stays hidden until everything in it is built and placed, so
     // the user never sees it assemble.
-    core::WindowSettings ws;
-    if (core::WindowSettings::read(top.settings, ws) != core::RecordError::None)
+    app::core::WindowSettings ws;
+    if (app::core::WindowSettings::read(top.settings, ws) != base::RecordError::None)
         return nullptr;
     const std::uint32_t windowId = top.id;
     f.window_ = new MainWindow(std::move(ws), [fp = &f, windowId](int e) { fp->raiseEvent(windowId, e); });
@@ -82,7 +82,7 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
     // Stacking before showing, so no control is painted in a wrong order.
     f.stackSiblings();
     for (std::size_t i = 1; i < layout.entries.size(); ++i)
-        if (layout.entries[i].visible() && layout.entries[i].kind != core::kind::CommonDlg)
+        if (layout.entries[i].visible() && layout.entries[i].kind != base::kind::CommonDlg)
             f.widgets_[i]->show();
 
     // The focus the window passes on when first activated.
@@ -183,12 +183,12 @@ void Form::raiseEvent(std::uint32_t entryId, int event)
         return;
     if (!window_)
         platform::fatalError(platform::utf8ToGbk("未找到引发事件的窗口"));
-    const core::LayoutEntry* e = layout_.find(entryId);
+    const app::core::LayoutEntry* e = layout_.find(entryId);
     if (!e)
         platform::fatalError(platform::utf8ToGbk("未找到引发事件的窗口组件"));
     // Follow the event source while it names another entry of the same kind.
     for (std::size_t hops = 0; e->eventSource != 0 && hops < layout_.entries.size(); ++hops) {
-        const core::LayoutEntry* src = layout_.find(e->eventSource);
+        const app::core::LayoutEntry* src = layout_.find(e->eventSource);
         if (!src || src->kind != e->kind || src == e)
             break;
         e = src;
@@ -203,7 +203,7 @@ void Form::raiseEvent(std::uint32_t entryId, int event)
     }
 }
 
-core::Value Form::get(std::uint32_t entryId, int index)
+base::Value Form::get(std::uint32_t entryId, int index)
 {
     const int i = layout_.indexOf(entryId);
     if (i < 0 || !widgets_[static_cast<std::size_t>(i)])
@@ -228,20 +228,20 @@ core::Value Form::get(std::uint32_t entryId, int index)
     return controls_[idx]->get(index);
 }
 
-void Form::set(std::uint32_t entryId, int index, const core::Value& value)
+void Form::set(std::uint32_t entryId, int index, const base::Value& value)
 {
     const int i = layout_.indexOf(entryId);
     if (i < 0 || !widgets_[static_cast<std::size_t>(i)])
         return;
     const auto idx = static_cast<std::size_t>(i);
     QWidget* w = widgets_[idx];
-    const std::int32_t n = core::asInt(value);
+    const std::int32_t n = base::asInt(value);
     switch (index) {
     case kPropLeft: w->move(n, w->y()); return;
     case kPropTop: w->move(w->x(), n); return;
     case kPropWidth: w->resize(n, w->height()); return;
     case kPropHeight: w->resize(w->width(), n); return;
-    case kPropTag: tags_[idx] = core::asText(value); return;
+    case kPropTag: tags_[idx] = base::asText(value); return;
     case kPropVisible: w->setVisible(n != 0); return;
     case kPropDisabled: w->setEnabled(n == 0); return;
     case kPropPointer: pointers_[idx] = n; return;
@@ -284,21 +284,21 @@ int Form::entryOfWidget(const QWidget* w) const
 
 std::vector<int> Form::tabSequence() const
 {
-    std::vector<core::TabCandidate> candidates;
+    std::vector<app::core::TabCandidate> candidates;
     for (std::size_t i = 1; i < layout_.entries.size(); ++i) {
         const cover::Control* c = controlOfEntry(static_cast<int>(i));
         const QWidget* w = widgets_[i];
-        const bool eligible = c && layout_.entries[i].tabStop() && c->keyTraits().canHoldFocus && w->isVisibleTo(window_)
-            && w->isEnabled();
+        const bool eligible = c && layout_.entries[i].tabStop() && c->keyTraits().canHoldFocus
+            && w->isVisibleTo(window_) && w->isEnabled();
         candidates.push_back({static_cast<int>(i), layout_.entries[i].tabOrder, eligible});
     }
-    return core::tabSequence(candidates);
+    return app::core::tabSequence(candidates);
 }
 
 void Form::moveFocus(bool backwards)
 {
     const int current = entryOfWidget(QApplication::focusWidget());
-    const int next = core::nextInSequence(tabSequence(), current, backwards);
+    const int next = app::core::nextInSequence(tabSequence(), current, backwards);
     if (QWidget* w = widgetOfEntry(next))
         w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }

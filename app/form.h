@@ -49,18 +49,18 @@ public:
     // event, then shows the window. Returns nullptr when the layout can't be
     // built; the partly built window is destroyed then. Handlers get the
     // Form, through which they reach the controls.
-    static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers,
+    static std::unique_ptr<Form> build(const app::core::StoredLayout& layout, HandlerTable handlers,
                                        Input input = Input::DrawOnly);
 
     MainWindow* window() const { return window_; }
-    const core::StoredLayout& layout() const { return layout_; }
+    const app::core::StoredLayout& layout() const { return layout_; }
 
     // Runs the handler bound to `event` of the entry (following its event
     // source); nothing when none is bound.
     void raiseEvent(std::uint32_t entryId, int event);
 
-    core::Value get(std::uint32_t entryId, int index) override;
-    void set(std::uint32_t entryId, int index, const core::Value& value) override;
+    base::Value get(std::uint32_t entryId, int index) override;
+    void set(std::uint32_t entryId, int index, const base::Value& value) override;
     cover::Control* control(std::uint32_t entryId) override;
 
     // Entry indexes of the Tab sequence as it stands now.
@@ -73,13 +73,13 @@ public:
     void moveFocus(bool backwards);
 
 private:
-    Form(const core::StoredLayout& layout, HandlerTable handlers);
+    Form(const app::core::StoredLayout& layout, HandlerTable handlers);
     bool createAll();
     void stackSiblings();
     QWidget* hostOf(std::uint32_t parentId) const;
     void takeUserInput();
 
-    core::StoredLayout layout_;
+    app::core::StoredLayout layout_;
     HandlerTable handlers_;
     QPointer<MainWindow> window_;
     // One per layout entry; entry 0 (the main window) has none.

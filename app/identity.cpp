@@ -20,10 +20,10 @@ namespace {
 // 0 asks for the entry a picture box shows; any other size for that size.
 QImage decodeIconEntry(int size)
 {
-    picture::Options options;
+    cover::picture::Options options;
     options.iconSize = size;
     options.allFrames = false;
-    auto result = picture::decode(assets::applicationIcon(), options);
+    auto result = cover::picture::decode(assets::applicationIcon(), options);
     if (!result.picture || result.picture->frames.empty())
         return {};
     return cover::adoptImage(std::move(result.picture->frames.front()), cover::FrameAlpha::Keep);

@@ -10,7 +10,7 @@
 
 namespace app {
 
-MainWindow::MainWindow(core::WindowSettings settings, EventSink raise)
+MainWindow::MainWindow(app::core::WindowSettings settings, EventSink raise)
     : QWidget(nullptr, Qt::Window)
     , settings_(std::move(settings))
     , raise_(std::move(raise))
@@ -19,7 +19,7 @@ MainWindow::MainWindow(core::WindowSettings settings, EventSink raise)
     // A fixed frame with a caption bar and a close button only. An unowned
     // top-level window, so it has its own taskbar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(kOuterWidth, kOuterHeight);
     setFont(platform::defaultGuiFont());
     // The window fills its own background in paintEvent and nowhere else.
@@ -33,12 +33,12 @@ void MainWindow::applyTitle()
     setWindowTitle(platform::fromGbk(settings_.title));
 }
 
-void MainWindow::set(int index, const core::Value& value)
+void MainWindow::set(int index, const base::Value& value)
 {
     settings_.set(index, value);
-    if (index == core::WindowSettings::kTitle)
+    if (index == app::core::WindowSettings::kTitle)
         applyTitle();
-    else if (index == core::WindowSettings::kBackground)
+    else if (index == app::core::WindowSettings::kBackground)
         update();
 }
 
@@ -55,8 +55,9 @@ void MainWindow::showAsStarted()
         // kept inside the available area so the caption can be reached.
         const QSize screen = platform::screenSize();
         const QRect area = platform::availableArea();
-        const core::ScreenPoint p = core::startPlace(screen.width(), screen.height(),
-            {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
+        const app::core::ScreenPoint p =
+            app::core::startPlace(screen.width(), screen.height(), {area.x(), area.y(), area.width(), area.height()},
+                                  kOuterWidth, kOuterHeight);
         move(p.x, p.y);
     }
     switch (settings_.startPosition) {
@@ -85,9 +86,7 @@ void MainWindow::fitOuterSize()
 bool MainWindow::event(QEvent* e)
 {
     switch (e->type()) {
-    case QEvent::ContentsRectChange:
-        client_->setGeometry(contentsRect());
-        break;
+    case QEvent::ContentsRectChange: client_->setGeometry(contentsRect()); break;
     case QEvent::WindowActivate:
         // The toolkit gives the focus back to the control that had it at
         // deactivation; when that control is gone, the Tab sequence leads.
@@ -99,11 +98,8 @@ bool MainWindow::event(QEvent* e)
         }
         emitEvent(Activated);
         break;
-    case QEvent::WindowDeactivate:
-        emitEvent(Deactivated);
-        break;
-    default:
-        break;
+    case QEvent::WindowDeactivate: emitEvent(Deactivated); break;
+    default: break;
     }
     return QWidget::event(e);
 }

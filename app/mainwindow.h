@@ -18,14 +18,14 @@ public:
 
     using EventSink = std::function<void(int event)>;
 
-    MainWindow(core::WindowSettings settings, EventSink raise);
+    MainWindow(app::core::WindowSettings settings, EventSink raise);
 
     // Where the controls live: the client area, kept at contentsRect() so a
     // frame drawn inside the window (by a skin) insets it.
     QWidget* client() { return client_; }
-    const core::WindowSettings& settings() const { return settings_; }
-    core::Value get(int index) const { return settings_.get(index); }
-    void set(int index, const core::Value& value);
+    const app::core::WindowSettings& settings() const { return settings_; }
+    base::Value get(int index) const { return settings_.get(index); }
+    void set(int index, const base::Value& value);
 
     // Shows the window as its start position says: centred on the primary
     // screen (kept inside its available area where it doesn't fit), outer
@@ -34,8 +34,16 @@ public:
 
     // Window events: 0 created, 1 may close, 2 being destroyed, 3 moved,
     // 4 resized, 5 activated, 6 deactivated, 8 first activated.
-    enum Event { Created = 0, MayClose = 1, Destroyed = 2, Moved = 3, Resized = 4, Activated = 5,
-        Deactivated = 6, FirstActivated = 8 };
+    enum Event {
+        Created = 0,
+        MayClose = 1,
+        Destroyed = 2,
+        Moved = 3,
+        Resized = 4,
+        Activated = 5,
+        Deactivated = 6,
+        FirstActivated = 8
+    };
 
     // Stops raising events (a fatal error, or the end of the run).
     void detachEvents() { raise_ = nullptr; }
@@ -56,7 +64,7 @@ private:
     void fitOuterSize();
     void emitEvent(int event);
 
-    core::WindowSettings settings_;
+    app::core::WindowSettings settings_;
     EventSink raise_;
     std::function<void()> focusFallback_;
     QWidget* client_;

@@ -9,12 +9,12 @@ extern const std::size_t app_icon_data_size;
 
 namespace assets {
 
-core::ByteView storedLayout()
+base::ByteView storedLayout()
 {
     return {stored_layout_data, stored_layout_data_size};
 }
 
-core::ByteView applicationIcon()
+base::ByteView applicationIcon()
 {
     return {app_icon_data, app_icon_data_size};
 }

@@ -1,15 +1,15 @@
 // The built-in data blocks compiled into the program.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 namespace assets {
 
 // The stored layout, as compiled from assets/layout.json.
-core::ByteView storedLayout();
+base::ByteView storedLayout();
 
 // The application icon: an icon file of eleven images (16, 32, 48 px at 4 and
 // 8 bits, 16, 32, 48, 128 px at 32 bits, 32 px at 1 bit).
-core::ByteView applicationIcon();
+base::ByteView applicationIcon();
 
 } // namespace assets

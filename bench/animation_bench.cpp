@@ -35,9 +35,9 @@ constexpr int kPlayMs = 2000;
 // One pixel a frame, black and white by turns. Each frame's coded data is
 // the three 3-bit codes clear, the colour and end: 0x44 0x01 for colour 0,
 // 0x4C 0x01 for colour 1.
-core::Bytes blinkingGif()
+base::Bytes blinkingGif()
 {
-    core::Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x81, 0, 0};
+    base::Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x81, 0, 0};
     const std::uint8_t colours[] = {0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0};
     gif.insert(gif.end(), std::begin(colours), std::end(colours));
     for (int i = 0; i < kFrames; ++i) {
@@ -80,10 +80,10 @@ private:
 
 void BM_AnimationTiming(benchmark::State& state)
 {
-    core::PicBoxSettings settings;
+    cover::core::PicBoxSettings settings;
     settings.displayMode = 1;
     settings.picture = blinkingGif();
-    const core::Bytes record = settings.write();
+    const base::Bytes record = settings.write();
     cover::CreateParams params;
     params.record = record;
     params.geometry = QRect(0, 0, 550, 456);

@@ -48,14 +48,15 @@ constexpr int kFrameW = 550, kFrameH = 456;
     const char* path = std::getenv("BIG_PICTURE_CHILD");
     if (!path)
         return false;
-    const long start = bench_support::statusKiB("VmRSS");
+    const long start = bench::statusKiB("VmRSS");
     // Read at its exact size, as the program reads a file.
-    core::Bytes bytes(std::filesystem::file_size(path));
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const picture::Result r
-        = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
+    base::Bytes bytes(std::filesystem::file_size(path));
+    std::ifstream(path, std::ios::binary)
+        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const cover::picture::Result r =
+        cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
     const bool ok = r.picture && r.picture->frames.size() == 1 && r.picture->frames[0].width == kFrameW;
-    std::printf("%ld\n", bench_support::statusKiB("VmHWM") - start);
+    std::printf("%ld\n", bench::statusKiB("VmHWM") - start);
     std::fflush(stdout);
     std::_Exit(ok ? 0 : 1);
 }();
@@ -63,13 +64,16 @@ constexpr int kFrameW = 550, kFrameH = 456;
 // Peak KiB above the start of a child that loads `path`; NAN if it failed.
 double peakOfLoad(const std::string& path)
 {
-    const std::optional<std::string> out = bench_support::runSelfWith("BIG_PICTURE_CHILD=" + path);
+    const std::optional<std::string> out = bench::runSelfWith("BIG_PICTURE_CHILD=" + path);
     return out ? std::strtod(out->c_str(), nullptr) : NAN;
 }
 
 // Smooth-ish content: bands of 64 pixels that change colour diagonally,
 // with a little texture, so that the GIF compresses and the BMP is varied.
-std::uint8_t indexAt(int x, int y) { return static_cast<std::uint8_t>((x / 64 + y / 64) * 5 + ((x ^ y) & 3)); }
+std::uint8_t indexAt(int x, int y)
+{
+    return static_cast<std::uint8_t>((x / 64 + y / 64) * 5 + ((x ^ y) & 3));
+}
 
 void put16(std::vector<std::uint8_t>& b, unsigned v)
 {
@@ -143,7 +147,8 @@ void writePcx(const std::string& path)
         b.push_back(static_cast<std::uint8_t>(i * 3));
         b.push_back(static_cast<std::uint8_t>(255 - i));
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // GIF LZW with 8-bit codes to start, a clear code whenever the table fills.
@@ -220,11 +225,13 @@ void writeGif(const std::string& path)
     for (std::size_t i = 0; i < data.size(); i += 255) {
         const std::size_t n = std::min<std::size_t>(255, data.size() - i);
         b.push_back(static_cast<std::uint8_t>(n));
-        b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(i), data.begin() + static_cast<std::ptrdiff_t>(i + n));
+        b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                 data.begin() + static_cast<std::ptrdiff_t>(i + n));
     }
     b.push_back(0);
     b.push_back(0x3B);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 void BM_BigPicturePeakMemory(benchmark::State& state)
@@ -262,7 +269,9 @@ void BM_BigPicturePeakMemory(benchmark::State& state)
             // A GIF's one screen of 4-byte pixels, plus the same 64 MiB.
             const double target = s.streams ? file + 64 : file + 4.0 * kSide * kSide / 1048576.0 + 64;
             std::printf("%-26s | %8.1f %8.1f %8.1f | %s\n", s.name, file, peak, target,
-                        std::isnan(peak) ? "failed" : peak <= target ? "ok" : "OVER");
+                        std::isnan(peak)     ? "failed"
+                            : peak <= target ? "ok"
+                                             : "OVER");
             std::filesystem::remove(s.path);
         }
         std::fflush(stdout);

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace bench_support {
+namespace bench {
 
 // A field of /proc/self/status in KiB (VmRSS, VmHWM, ...); -1 if missing.
 inline long statusKiB(const char* field)
@@ -67,4 +67,4 @@ inline std::optional<std::string> runSelfWith(const std::string& assignment)
     return out;
 }
 
-} // namespace bench_support
+} // namespace bench

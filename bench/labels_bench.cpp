@@ -17,7 +17,8 @@
 namespace {
 
 constexpr int kCaption = 8;
-constexpr const char* kOverlayLabels[6] = {"透明标签3", "透明标签1", "透明标签2", "透明标签4", "透明标签5", "透明标签8"};
+constexpr const char* kOverlayLabels[6] = {"透明标签3", "透明标签1", "透明标签2",
+                                           "透明标签4", "透明标签5", "透明标签8"};
 
 // Two full sets of captions, so that every set changes what is shown: the
 // stored ones and a rewritten cover.
@@ -29,8 +30,12 @@ struct Captions {
 Captions captionsOf(app::Form& form)
 {
     Captions c;
-    const char* rewritten[6] = {"经全国中小学教材审定委员会         2024年初审通过", "数 学", "5", "选 修",
-        "某某课程教材研究所\r\n\r\n中学数学课程教材研究开发中心   著作\r\n\r\n某某大学数学系", "某 某 出 版 社"};
+    const char* rewritten[6] = {"经全国中小学教材审定委员会         2024年初审通过",
+                                "数 学",
+                                "5",
+                                "选 修",
+                                "某某课程教材研究所\r\n\r\n中学数学课程教材研究开发中心   著作\r\n\r\n某某大学数学系",
+                                "某 某 出 版 社"};
     for (int i = 0; i < 6; ++i) {
         c.ids[i] = testsupport::idOf(form.layout(), kOverlayLabels[i]);
         c.stored[i] = std::get<std::string>(form.get(c.ids[i], kCaption));

@@ -20,8 +20,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -120,8 +120,7 @@ void BM_LongTextIdle(benchmark::State& state)
         state.counters["plain_editor_cpu_pct"] = plain * 100;
         std::printf("\nIdle after pasting %d characters into 编辑框6, %d s, CPU as %% of one core%s:\n"
                     "  the box: %.2f %%   the toolkit's line editor alone: %.2f %%   target: < 1 %%\n",
-                    kCharacters, kIdleMs / 1000, blinking ? ", caret blinking" : " (NO FOCUS)", box * 100,
-                    plain * 100);
+                    kCharacters, kIdleMs / 1000, blinking ? ", caret blinking" : " (NO FOCUS)", box * 100, plain * 100);
         std::fflush(stdout);
     }
 }

@@ -69,7 +69,7 @@ struct Sample {
     int width, height;
     bool progressive, grey;
     int reps; // timed runs of each way
-    core::Bytes jpeg;
+    base::Bytes jpeg;
     std::string path;
 };
 
@@ -101,7 +101,8 @@ struct Box {
 // Photo-like rows, top first, as 8-bit RGB (or grey) samples handed to `take`.
 void photoRows(int w, int h, bool grey, const std::function<void(const unsigned char* row)>& take)
 {
-    const Disc discs[] = {{0.30, 0.35, 0.18, {200, 60, 40}}, {0.72, 0.55, 0.12, {40, 120, 200}},
+    const Disc discs[] = {{0.30, 0.35, 0.18, {200, 60, 40}},
+                          {0.72, 0.55, 0.12, {40, 120, 200}},
                           {0.55, 0.20, 0.06, {250, 230, 200}}};
     const Box boxes[] = {{0.08, 0.62, 0.40, 0.90, {60, 140, 70}}, {0.62, 0.08, 0.93, 0.28, {120, 90, 160}}};
     std::vector<float> gx(static_cast<std::size_t>(w) * 3), gy(static_cast<std::size_t>(h) * 3);
@@ -169,7 +170,7 @@ void photoRows(int w, int h, bool grey, const std::function<void(const unsigned 
 // Separable gradients (cheap at 48 megapixels), a few shapes at places
 // relative to the size, a patch of fine texture, and noise of a few levels
 // like sensor grain: about as many bytes per pixel as a camera's photo.
-core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
+base::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
@@ -193,7 +194,7 @@ core::Bytes makeJpeg(int w, int h, bool progressive, bool grey)
     });
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
-    core::Bytes bytes(out, out + outSize);
+    base::Bytes bytes(out, out + outSize);
     std::free(out);
     return bytes;
 }
@@ -219,7 +220,7 @@ std::vector<unsigned char> photoPixels(int w, int h, bool alpha)
     return px;
 }
 
-core::Bytes makePng(int w, int h, bool alpha)
+base::Bytes makePng(int w, int h, bool alpha)
 {
     const std::vector<unsigned char> px = photoPixels(w, h, alpha);
     spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
@@ -231,7 +232,7 @@ core::Bytes makePng(int w, int h, bool alpha)
     ihdr.bit_depth = 8;
     ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
     spng_set_ihdr(enc, &ihdr);
-    core::Bytes bytes;
+    base::Bytes bytes;
     if (spng_encode_image(enc, px.data(), px.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
         std::size_t size = 0;
         int error = 0;
@@ -245,36 +246,36 @@ core::Bytes makePng(int w, int h, bool alpha)
 }
 
 // Lossy, as photos are kept in WebP.
-core::Bytes makeWebp(int w, int h, bool alpha)
+base::Bytes makeWebp(int w, int h, bool alpha)
 {
     const std::vector<unsigned char> px = photoPixels(w, h, alpha);
     std::uint8_t* out = nullptr;
-    const std::size_t size = alpha ? WebPEncodeRGBA(px.data(), w, h, w * 4, 80, &out)
-                                   : WebPEncodeRGB(px.data(), w, h, w * 3, 80, &out);
-    core::Bytes bytes(out, out + size);
+    const std::size_t size =
+        alpha ? WebPEncodeRGBA(px.data(), w, h, w * 4, 80, &out) : WebPEncodeRGB(px.data(), w, h, w * 3, 80, &out);
+    base::Bytes bytes(out, out + size);
     WebPFree(out);
     return bytes;
 }
 
 // ---- the ways of loading --------------------------------------------------------
 
-picture::Frame ours(core::ByteView bytes)
+cover::picture::Frame ours(base::ByteView bytes)
 {
-    picture::Result r
-        = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
+    cover::picture::Result r =
+        cover::picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true));
     if (!r.picture)
         return {};
-    picture::Frame& f = r.picture->frames.front();
+    cover::picture::Frame& f = r.picture->frames.front();
     if (f.width == kFrameW && f.height == kFrameH)
         return std::move(f); // fitted while decoding
-    return picture::scaleArea(f, kFrameW, kFrameH);
+    return cover::picture::scaleArea(f, kFrameW, kFrameH);
 }
 
 // The DCT scale n/8 that produces a w x h output from this file.
-int scaleFor(core::ByteView bytes, int w, int h);
+int scaleFor(base::ByteView bytes, int w, int h);
 
 // The floor: the library decodes at scale n/8 into one row, which is dropped.
-void bareDecode(core::ByteView bytes, int scaleNum)
+void bareDecode(base::ByteView bytes, int scaleNum)
 {
     jpeg_decompress_struct d{};
     jpeg_error_mgr err{};
@@ -294,7 +295,7 @@ void bareDecode(core::ByteView bytes, int scaleNum)
     jpeg_destroy_decompress(&d);
 }
 
-int scaleFor(core::ByteView bytes, int w, int h)
+int scaleFor(base::ByteView bytes, int w, int h)
 {
     jpeg_decompress_struct d{};
     jpeg_error_mgr err{};
@@ -317,22 +318,22 @@ int scaleFor(core::ByteView bytes, int w, int h)
 }
 
 // Ours as before the whole file went to libjpeg at once: 4096-byte blocks.
-picture::Frame oursInBlocks(core::ByteView bytes)
+cover::picture::Frame oursInBlocks(base::ByteView bytes)
 {
-    picture::Result r = picture::detail::decodeJpegInBlocks(
+    cover::picture::Result r = cover::picture::detail::decodeJpegInBlocks(
         bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, true), 4096);
     if (!r.picture)
         return {};
-    picture::Frame& f = r.picture->frames.front();
+    cover::picture::Frame& f = r.picture->frames.front();
     if (f.width == kFrameW && f.height == kFrameH)
         return std::move(f);
-    return picture::scaleArea(f, kFrameW, kFrameH);
+    return cover::picture::scaleArea(f, kFrameW, kFrameH);
 }
 
-QImage qtScaled(core::ByteView bytes, const char* format = "jpeg")
+QImage qtScaled(base::ByteView bytes, const char* format = "jpeg")
 {
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
@@ -348,16 +349,16 @@ struct FrameBox {
 
     FrameBox()
     {
-        core::PicBoxSettings s;
+        cover::core::PicBoxSettings s;
         s.displayMode = 1;
-        const core::Bytes record = s.write();
+        const base::Bytes record = s.write();
         cover::CreateParams p;
         p.record = record;
         p.geometry = QRect(0, 0, kFrameW, kFrameH);
         box = dynamic_cast<cover::PicBoxWidget*>(cover::PicBoxWidget::create(p));
         widget.reset(box);
     }
-    void load(const core::Bytes& bytes)
+    void load(const base::Bytes& bytes)
     {
         box->set(10, bytes);
         box->childHost()->render(&canvas);
@@ -443,7 +444,7 @@ struct Series {
 // An exact area average in double precision: each destination pixel is the
 // mean of the source area under it, partial pixels weighted by the part
 // covered.
-std::vector<double> exactAreaAverage(const picture::Frame& src, int w, int h)
+std::vector<double> exactAreaAverage(const cover::picture::Frame& src, int w, int h)
 {
     const auto weights = [](int from, int to) {
         // For each destination pixel: (first source pixel, weights...).
@@ -522,7 +523,7 @@ Quality compare(const std::vector<double>& exact, const std::function<std::uint3
     const std::size_t colon = s.find(':');
     const std::string way = s.substr(0, colon), path = s.substr(colon + 1);
     std::ifstream file(path, std::ios::binary);
-    const core::Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const base::Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::optional<QCoreApplication> app;
     int argc = 1;
     char name[] = "bench";
@@ -531,23 +532,25 @@ Quality compare(const std::vector<double>& exact, const std::function<std::uint3
         app.emplace(argc, argv);
         (void)QImageReader::supportedImageFormats();
     }
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = bench_support::statusKiB("VmRSS");
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
+    const long before = bench::statusKiB("VmRSS");
     long checksum = 0;
     const Timing t = timeOf([&] {
         if (way == "ours") {
-            const picture::Frame f = ours(bytes);
+            const cover::picture::Frame f = ours(bytes);
             checksum = f.pixels.empty() ? 0 : long(f.pixels[f.pixels.size() / 2]);
         } else if (way == "decode") {
-            const picture::Result r
-                = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
+            const cover::picture::Result r = cover::picture::decode(
+                bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
             checksum = r.picture ? r.picture->width : 0;
         } else if (way == "qt") {
             const QImage q = qtScaled(bytes);
             checksum = q.isNull() ? 0 : long(q.pixel(q.width() / 2, q.height() / 2));
         }
     });
-    const long peak = bench_support::statusKiB("VmHWM");
+    const long peak = bench::statusKiB("VmHWM");
     std::printf("%ld %.3f %ld\n", peak - before, t.wall, checksum);
     std::fflush(stdout);
     std::_Exit(checksum != 0 ? 0 : 1);
@@ -559,7 +562,7 @@ struct FirstLoad {
 
 FirstLoad firstLoadOnce(const std::string& way, const std::string& path)
 {
-    const std::optional<std::string> out = bench_support::runSelfWith("PICTURE_BENCH_CHILD=" + way + ":" + path);
+    const std::optional<std::string> out = bench::runSelfWith("PICTURE_BENCH_CHILD=" + way + ":" + path);
     long kib = 0;
     double ms = 0;
     if (!out || std::sscanf(out->c_str(), "%ld %lf", &kib, &ms) != 2)
@@ -601,13 +604,14 @@ struct Row {
 void printTables(const std::vector<Row>& rows)
 {
     std::printf("\nLoading a JPEG into the %dx%d frame, decode + scale; medians, ms\n", kFrameW, kFrameH);
-    std::printf("  ours: picture::decode fitting the picture to the frame as it decodes, as the picture box calls it\n"
-                "  blocks: ours as it was before, libjpeg fed 4096-byte blocks instead of the whole file\n"
-                "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
-                "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
-                "  (c) whole processes, start-up and file reading included\n\n");
-    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "", "",
-                "", "", "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "", "(c)", "");
+    std::printf(
+        "  ours: cover::picture::decode fitting the picture to the frame as it decodes, as the picture box calls it\n"
+        "  blocks: ours as it was before, libjpeg fed 4096-byte blocks instead of the whole file\n"
+        "  (a) floor: bare libjpeg decode at ours' DCT scale, rows dropped\n"
+        "  (b) Qt: QImageReader + setScaledSize   box: the picture box, set picture + one paint\n"
+        "  (c) whole processes, start-up and file reading included\n\n");
+    std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "", "", "", "",
+                "wall", "", "", "", "", "", "", "", "cpu", "", "", "", "", "(c)", "");
     std::printf("%-17s %5s %4s %3s | %8s %8s %8s %8s %8s %8s %7s %7s | %8s %8s %8s %7s %7s | %8s %8s\n", "picture",
                 "MiB", "DCT", "N", "ours", "blocks", "(a)", "(b)Qt", "box", "blocks/a", "ours/a", "ours/b", "ours",
                 "(a)", "blocks/a", "ours/a", "ours/b", "vips", "djpeg");
@@ -618,8 +622,8 @@ void printTables(const std::vector<Row>& rows)
         const double kw = r.blocks.wallMedian(), kc = r.blocks.cpuMedian();
         std::printf("%-17s %5.1f %4s %3d | %8.2f %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %7.3f | %8.2f %8.2f %8.3f %7.3f "
                     "%7.3f | %8s %8s\n",
-                    s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, kw, aw,
-                    bw, r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, kc / ac, oc / ac, oc / bc,
+                    s.name, s.jpeg.size() / 1048576.0, (std::to_string(r.scale) + "/8").c_str(), s.reps, ow, kw, aw, bw,
+                    r.box.wallMedian(), kw / aw, ow / aw, ow / bw, oc, ac, kc / ac, oc / ac, oc / bc,
                     fmt("%.1f", r.vips.wallMedian()).c_str(), fmt("%.1f", r.djpeg.wallMedian()).c_str());
     }
     std::printf("\nFirst load in a fresh process (medians of 3): extra peak memory above the file's bytes, MiB,\n"
@@ -634,8 +638,9 @@ void printTables(const std::vector<Row>& rows)
                     mib(r.firstQt.extraKiB).c_str(), fmt("%.1f", r.firstOurs.ms).c_str(),
                     fmt("%.1f", r.firstDecode.ms).c_str(), fmt("%.1f", r.firstQt.ms).c_str(), r.oursQ.psnr,
                     r.oursQ.maxDiff, r.qtQ.psnr, r.qtQ.maxDiff);
-    std::printf("\nTargets: ours/a <= 1.05 (1.02 at 48 MP) and ours/b <= 1.00 at every size; at most 16 MiB extra for 48 MP;\n"
-                "quality >= 40 dB. vipsthumbnail writes its thumbnail in its own .v format; djpeg to /dev/null.\n");
+    std::printf(
+        "\nTargets: ours/a <= 1.05 (1.02 at 48 MP) and ours/b <= 1.00 at every size; at most 16 MiB extra for 48 MP;\n"
+        "quality >= 40 dB. vipsthumbnail writes its thumbnail in its own .v format; djpeg to /dev/null.\n");
     std::fflush(stdout);
 }
 
@@ -671,8 +676,8 @@ void BM_PictureLoad(benchmark::State& state)
     for (Sample& s : samples) {
         s.jpeg = makeJpeg(s.width, s.height, s.progressive, s.grey);
         s.path = dir + "/" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".jpg";
-        std::ofstream(s.path, std::ios::binary).write(reinterpret_cast<const char*>(s.jpeg.data()),
-                                                       static_cast<std::streamsize>(s.jpeg.size()));
+        std::ofstream(s.path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(s.jpeg.data()), static_cast<std::streamsize>(s.jpeg.size()));
     }
     const bool haveVips = onPath("vipsthumbnail"), haveDjpeg = onPath("djpeg");
     FrameBox frameBox;
@@ -682,11 +687,11 @@ void BM_PictureLoad(benchmark::State& state)
         for (const Sample& s : samples) {
             Row row;
             row.sample = &s;
-            const core::ByteView bytes = s.jpeg;
-            const picture::Frame shown = ours(bytes);
+            const base::ByteView bytes = s.jpeg;
+            const cover::picture::Frame shown = ours(bytes);
             // Decoded at the same DCT scale, not fitted: tells the scale.
-            const picture::Result reduced
-                = picture::decode(bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
+            const cover::picture::Result reduced = cover::picture::decode(
+                bytes, cover::PicBoxWidget::decodeOptions(1, QSize(kFrameW, kFrameH), true, false));
             if (!reduced.picture || shown.width != kFrameW || shown.height != kFrameH) {
                 state.SkipWithError("the picture did not decode");
                 return;
@@ -715,17 +720,20 @@ void BM_PictureLoad(benchmark::State& state)
                         runProcess({"vipsthumbnail", "--size", "550x456!", s.path, "-o", thumb});
                     }));
                 if (haveDjpeg && r < 5)
-                    row.djpeg.add(timeOf([&] { runProcess({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", s.path}); }));
+                    row.djpeg.add(timeOf([&] {
+                        runProcess({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", s.path});
+                    }));
             }
 
             row.firstOurs = firstLoad("ours", s.path);
             row.firstDecode = firstLoad("decode", s.path);
             row.firstQt = firstLoad("qt", s.path);
 
-            const picture::Result full = picture::decode(bytes);
+            const cover::picture::Result full = cover::picture::decode(bytes);
             const std::vector<double> exact = exactAreaAverage(full.picture->frames.front(), kFrameW, kFrameH);
             const QImage q = qtScaled(bytes).convertToFormat(QImage::Format_RGB32);
-            row.oursQ = compare(exact, [&](int x, int y) { return shown.pixels[static_cast<std::size_t>(y) * kFrameW + x]; });
+            row.oursQ =
+                compare(exact, [&](int x, int y) { return shown.pixels[static_cast<std::size_t>(y) * kFrameW + x]; });
             row.qtQ = compare(exact, [&](int x, int y) { return std::uint32_t(q.pixel(x, y)); });
             rows.push_back(std::move(row));
             std::fprintf(stderr, "  measured %s\n", s.name);
@@ -749,7 +757,7 @@ void BM_PictureLoadPngWebp(benchmark::State& state)
         int width, height;
         bool alpha;
         int reps;
-        core::Bytes bytes;
+        base::Bytes bytes;
     };
     std::vector<Other> samples = {
         {"PNG 2 MP", "png", 1632, 1224, false, 11, {}},
@@ -758,19 +766,20 @@ void BM_PictureLoadPngWebp(benchmark::State& state)
         {"WebP 12 MP", "webp", 4000, 3000, false, 5, {}},
     };
     for (Other& o : samples)
-        o.bytes = std::string(o.format) == "png" ? makePng(o.width, o.height, o.alpha) : makeWebp(o.width, o.height, o.alpha);
+        o.bytes =
+            std::string(o.format) == "png" ? makePng(o.width, o.height, o.alpha) : makeWebp(o.width, o.height, o.alpha);
     if (!QImageReader::supportedImageFormats().contains("webp"))
         std::fprintf(stderr, "  Qt has no WebP reader here (deps.sh --bench installs it)\n");
 
     for (auto _ : state) {
         std::printf("\nLoading a PNG or WebP into the %dx%d frame, decode + scale; medians, ms\n"
-                    "  ours: picture::decode as the picture box calls it   Qt: QImageReader + setScaledSize\n\n",
+                    "  ours: cover::picture::decode as the picture box calls it   Qt: QImageReader + setScaledSize\n\n",
                     kFrameW, kFrameH);
         std::printf("%-17s %5s %3s | %8s %8s %7s | %8s %8s %7s\n", "picture", "MiB", "N", "ours", "Qt", "ours/Qt",
                     "ours cpu", "Qt cpu", "ours/Qt");
         for (const Other& o : samples) {
-            const core::ByteView bytes = o.bytes;
-            const picture::Frame shown = ours(bytes);
+            const base::ByteView bytes = o.bytes;
+            const cover::picture::Frame shown = ours(bytes);
             const QImage q = qtScaled(bytes, o.format);
             if (shown.width != kFrameW || shown.height != kFrameH) {
                 state.SkipWithError("the picture did not decode");

@@ -2,8 +2,8 @@
 // the illustration frame.
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/entry_ids.h"
+#include "base/bytes.h"
+#include "base/entry_ids.h"
 
 #include <QString>
 
@@ -36,7 +36,7 @@ bool showIllustrationFile(PropertyAccess& access, const QString& path);
 // Shows picture bytes that come from no file (pasted or dropped data). The
 // file-name setting is cleared, so a later cancel in the dialog keeps them.
 // On failure a message box titled `title` says why; false then.
-bool showIllustrationData(PropertyAccess& access, core::Bytes bytes, const QString& title);
+bool showIllustrationData(PropertyAccess& access, base::Bytes bytes, const QString& title);
 
 // The open dialog's filter (GBK), and the kinds it names as one sentence of
 // a message.

@@ -17,13 +17,13 @@ namespace cover {
 namespace {
 
 // The first frame of a picture the decoders know, or a null image.
-QImage decodeFacePicture(const core::Bytes& bytes)
+QImage decodeFacePicture(const base::Bytes& bytes)
 {
     if (bytes.empty())
         return {};
-    picture::Options options;
+    cover::picture::Options options;
     options.allFrames = false;
-    picture::Result result = picture::decode(bytes, options);
+    cover::picture::Result result = cover::picture::decode(bytes, options);
     if (!result.picture || result.picture->frames.empty())
         return {};
     return adoptImage(std::move(result.picture->frames.front()), FrameAlpha::Keep);
@@ -31,7 +31,7 @@ QImage decodeFacePicture(const core::Bytes& bytes)
 
 } // namespace
 
-ButtonWidget::ButtonWidget(QWidget* parent, core::ButtonSettings settings, const CreateParams& params)
+ButtonWidget::ButtonWidget(QWidget* parent, cover::core::ButtonSettings settings, const CreateParams& params)
     : QPushButton(parent)
     , settings_(std::move(settings))
 {
@@ -48,7 +48,7 @@ ButtonWidget::ButtonWidget(QWidget* parent, core::ButtonSettings settings, const
 
 Control* ButtonWidget::create(const CreateParams& params)
 {
-    return createControl<ButtonWidget, core::ButtonSettings>(params);
+    return createControl<ButtonWidget, cover::core::ButtonSettings>(params);
 }
 
 void ButtonWidget::apply()
@@ -59,7 +59,7 @@ void ButtonWidget::apply()
     update();
 }
 
-void ButtonWidget::set(int index, const core::Value& value)
+void ButtonWidget::set(int index, const base::Value& value)
 {
     settings_.set(index, value);
     apply();
@@ -112,11 +112,8 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        return;
-    default:
-        QPushButton::keyPressEvent(event);
+    case Qt::Key_Down: event->accept(); return;
+    default: QPushButton::keyPressEvent(event);
     }
 }
 

@@ -19,12 +19,12 @@ namespace cover {
 class ButtonWidget : public QPushButton, public Control {
     Q_OBJECT
 public:
-    ButtonWidget(QWidget* parent, core::ButtonSettings settings, const CreateParams& params);
+    ButtonWidget(QWidget* parent, cover::core::ButtonSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
-    core::Value get(int index) const override { return settings_.get(index); }
-    void set(int index, const core::Value& value) override;
+    base::Value get(int index) const override { return settings_.get(index); }
+    void set(int index, const base::Value& value) override;
     KeyTraits keyTraits() const override;
 
     // The caption's alignment flags, word wrap included.
@@ -37,7 +37,7 @@ protected:
 private:
     void apply();
 
-    core::ButtonSettings settings_;
+    cover::core::ButtonSettings settings_;
     QImage picture_;
 };
 

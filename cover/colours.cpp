@@ -4,9 +4,9 @@
 
 namespace cover {
 
-QColor backgroundColour(core::Colour c)
+QColor backgroundColour(base::Colour c)
 {
-    return c == core::kButtonFace ? platform::buttonFaceColour() : fromColourRef(c);
+    return c == base::kButtonFace ? platform::buttonFaceColour() : fromColourRef(c);
 }
 
 } // namespace cover

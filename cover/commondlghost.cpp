@@ -33,7 +33,7 @@ bool isAsciiSpace(QChar c)
 // be named).
 class FileDialog final : public QFileDialog {
 public:
-    FileDialog(QWidget* parent, const core::CommonDlgSettings& s)
+    FileDialog(QWidget* parent, const cover::core::CommonDlgSettings& s)
         : QFileDialog(parent)
         , pathMustExist_(s.pathMustExist != 0)
         , createPrompt_(s.createPrompt != 0)
@@ -61,9 +61,9 @@ private:
             return true;
         }
         if ((pathMustExist_ || createPrompt_) && !QFileInfo(info.absolutePath()).isDir()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("%1\nPath does not exist.\nPlease verify the correct path was given.")
-                                     .arg(info.absolutePath()));
+            QMessageBox::warning(
+                this, windowTitle(),
+                tr("%1\nPath does not exist.\nPlease verify the correct path was given.").arg(info.absolutePath()));
             return false;
         }
         // A missing file is the toolkit's to refuse when it must exist.
@@ -74,8 +74,7 @@ private:
 
     bool ask(const QString& question)
     {
-        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No)
+        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     }
 
@@ -165,7 +164,7 @@ std::string_view gbkPrefix(std::string_view gbk, std::size_t maxBytes)
     return gbk.substr(0, end);
 }
 
-CommonDlgHost::CommonDlgHost(QWidget* parent, core::CommonDlgSettings settings, const CreateParams&)
+CommonDlgHost::CommonDlgHost(QWidget* parent, cover::core::CommonDlgSettings settings, const CreateParams&)
     : QWidget(parent)
     , settings_(std::move(settings))
 {
@@ -174,7 +173,7 @@ CommonDlgHost::CommonDlgHost(QWidget* parent, core::CommonDlgSettings settings, 
 
 Control* CommonDlgHost::create(const CreateParams& params)
 {
-    return createControl<CommonDlgHost, core::CommonDlgSettings>(params);
+    return createControl<CommonDlgHost, cover::core::CommonDlgSettings>(params);
 }
 
 bool CommonDlgHost::open()

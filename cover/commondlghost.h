@@ -57,12 +57,12 @@ public:
     // zero; a longer file-name setting is cut when the dialog opens.
     static constexpr std::size_t kNameBufferBytes = 260;
 
-    CommonDlgHost(QWidget* parent, core::CommonDlgSettings settings, const CreateParams& params);
+    CommonDlgHost(QWidget* parent, cover::core::CommonDlgSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
-    core::Value get(int index) const override { return settings_.get(index); }
-    void set(int index, const core::Value& value) override { settings_.set(index, value); }
+    base::Value get(int index) const override { return settings_.get(index); }
+    void set(int index, const base::Value& value) override { settings_.set(index, value); }
     KeyTraits keyTraits() const override { return {}; }
 
     // Shows the dialog the settings describe, modal to the main window;
@@ -73,7 +73,7 @@ public:
 private:
     bool openFileDialog();
 
-    core::CommonDlgSettings settings_;
+    cover::core::CommonDlgSettings settings_;
 };
 
 } // namespace cover

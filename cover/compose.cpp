@@ -12,12 +12,12 @@ namespace {
 // Edit box -> overlay label. The pairs are not in name order; this table is
 // the only link between the panel and the cover.
 constexpr std::pair<std::uint32_t, std::uint32_t> kPairs[] = {
-    {core::entry::EditBox1, core::entry::Label3}, // approval note
-    {core::entry::EditBox2, core::entry::Label1}, // subject
-    {core::entry::EditBox3, core::entry::Label2}, // volume number
-    {core::entry::EditBox4, core::entry::Label4}, // course kind
-    {core::entry::EditBox5, core::entry::Label5}, // editors and authors
-    {core::entry::EditBox6, core::entry::Label8}, // publisher
+    {base::entry::EditBox1, base::entry::Label3}, // approval note
+    {base::entry::EditBox2, base::entry::Label1}, // subject
+    {base::entry::EditBox3, base::entry::Label2}, // volume number
+    {base::entry::EditBox4, base::entry::Label4}, // course kind
+    {base::entry::EditBox5, base::entry::Label5}, // editors and authors
+    {base::entry::EditBox6, base::entry::Label8}, // publisher
 };
 } // namespace
 
@@ -25,8 +25,8 @@ void compose(PropertyAccess& access)
 {
     for (const auto& [box, label] : kPairs) {
         // Each label is on screen before the next pair is read.
-        core::Value text = access.get(box, core::EditBoxSettings::kContent);
-        access.set(label, core::TransLabelSettings::kCaption, text);
+        base::Value text = access.get(box, cover::core::EditBoxSettings::kContent);
+        access.set(label, cover::core::TransLabelSettings::kCaption, text);
     }
 }
 

@@ -3,8 +3,8 @@
 // keyboard rules. Every kind's widget class implements this.
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/value.h"
 
 #include <QRect>
 
@@ -19,7 +19,7 @@ namespace cover {
 using EventSink = std::function<void(int event)>;
 
 struct CreateParams {
-    core::ByteView record; // the kind's settings record; empty: defaults
+    base::ByteView record; // the kind's settings record; empty: defaults
     QWidget* parent = nullptr;
     QRect geometry; // outer rectangle in the parent's client area
     bool disabled = false;
@@ -43,8 +43,8 @@ public:
     virtual QWidget* widget() = 0;
     // The kind's own settings, index 8 and up; an unknown index gives an
     // empty value and a set of it does nothing.
-    virtual core::Value get(int index) const = 0;
-    virtual void set(int index, const core::Value& value) = 0;
+    virtual base::Value get(int index) const = 0;
+    virtual void set(int index, const base::Value& value) = 0;
     virtual KeyTraits keyTraits() const = 0;
 };
 

@@ -4,7 +4,7 @@
 
 #include "cover/control.h"
 
-#include "app/core/record.h"
+#include "base/record.h"
 
 #include <QWidget>
 
@@ -24,7 +24,7 @@ template <class Widget, class Settings>
 Control* createControl(const CreateParams& p)
 {
     Settings settings;
-    if (Settings::read(p.record, settings) != core::RecordError::None)
+    if (Settings::read(p.record, settings) != base::RecordError::None)
         return nullptr;
     auto* w = new Widget(p.parent, std::move(settings), p);
     placeControl(w, p);

@@ -9,23 +9,23 @@
 #include <QBasicTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QTextBlockFormat>
-#include <QTextEdit>
-#include <QTextFrame>
-#include <QTextFrameFormat>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,7 @@ namespace cover {
 
 namespace {
 
-using Settings = core::EditBoxSettings;
+using Settings = cover::core::EditBoxSettings;
 
 bool isEnter(const QKeyEvent* e)
 {
@@ -100,7 +100,8 @@ public:
     void polish(QApplication* a) override { app()->polish(a); }
     void unpolish(QApplication* a) override { app()->unpolish(a); }
     void polish(QPalette& pal) override { app()->polish(pal); }
-    QRect itemTextRect(const QFontMetrics& fm, const QRect& r, int flags, bool enabled, const QString& text) const override
+    QRect itemTextRect(const QFontMetrics& fm, const QRect& r, int flags, bool enabled,
+                       const QString& text) const override
     {
         return app()->itemTextRect(fm, r, flags, enabled, text);
     }
@@ -169,8 +170,8 @@ public:
     {
         return app()->generatedIconPixmap(mode, pixmap, opt);
     }
-    int layoutSpacing(QSizePolicy::ControlType a, QSizePolicy::ControlType b, Qt::Orientation o, const QStyleOption* opt,
-                      const QWidget* w) const override
+    int layoutSpacing(QSizePolicy::ControlType a, QSizePolicy::ControlType b, Qt::Orientation o,
+                      const QStyleOption* opt, const QWidget* w) const override
     {
         return app()->layoutSpacing(a, b, o, opt, w);
     }
@@ -286,7 +287,8 @@ protected:
             caretRect_ = toolkitCaretRect();
             if (!refreshPending_) {
                 refreshPending_ = true;
-                QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { refresh(); }, Qt::QueuedConnection);
             }
         }
         if (caretShown()) {
@@ -503,7 +505,7 @@ struct LineBox {
 // The editor works in whole pixels; the typographic figures already are.
 LineBox lineBoxOf(const QFont& font)
 {
-    const core::LineMetrics line = typoLineMetrics(font);
+    const cover::core::LineMetrics line = typoLineMetrics(font);
     return {static_cast<int>(std::lround(line.ascent)), static_cast<int>(std::lround(line.descent))};
 }
 
@@ -512,7 +514,7 @@ constexpr int kLineEditorTopMargin = 1;
 
 } // namespace
 
-EditBoxWidget::EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, const CreateParams& params)
+EditBoxWidget::EditBoxWidget(QWidget* parent, cover::core::EditBoxSettings settings, const CreateParams& params)
     : QFrame(parent)
     , settings_(std::move(settings))
     , tabStop_(params.tabStop)
@@ -527,7 +529,7 @@ EditBoxWidget::EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, co
 
 Control* EditBoxWidget::create(const CreateParams& params)
 {
-    Control* c = createControl<EditBoxWidget, core::EditBoxSettings>(params);
+    Control* c = createControl<EditBoxWidget, cover::core::EditBoxSettings>(params);
     if (c)
         static_cast<EditBoxWidget*>(c)->enforceMinimumHeight();
     return c;
@@ -774,7 +776,7 @@ void EditBoxWidget::replaceSelection(const std::string& gbk)
     multi_->setTextCursor(c);
 }
 
-core::Value EditBoxWidget::get(int index) const
+base::Value EditBoxWidget::get(int index) const
 {
     if (index == Settings::kContent)
         return content();
@@ -783,10 +785,10 @@ core::Value EditBoxWidget::get(int index) const
     return settings_.get(index);
 }
 
-void EditBoxWidget::set(int index, const core::Value& value)
+void EditBoxWidget::set(int index, const base::Value& value)
 {
     if (index == Settings::kSelectedText) {
-        replaceSelection(core::asText(value));
+        replaceSelection(base::asText(value));
         return;
     }
     settings_.set(index, value);

@@ -41,12 +41,12 @@ public:
     // minimum height of a single-line box allows for twice.
     static constexpr int kEdgeThickness = 2;
 
-    EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, const CreateParams& params);
+    EditBoxWidget(QWidget* parent, cover::core::EditBoxSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
-    core::Value get(int index) const override;
-    void set(int index, const core::Value& value) override;
+    base::Value get(int index) const override;
+    void set(int index, const base::Value& value) override;
     KeyTraits keyTraits() const override;
 
     // The whole current text as GBK, every line break as CR LF.
@@ -76,7 +76,7 @@ private:
     std::string selectedText() const;
     void replaceSelection(const std::string& gbk);
 
-    core::EditBoxSettings settings_;
+    cover::core::EditBoxSettings settings_;
     bool tabStop_ = false;
     QWidget* inside_ = nullptr; // the space inside the border; clips the editor
     QWidget* stripAbove_ = nullptr;

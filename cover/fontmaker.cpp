@@ -17,10 +17,11 @@ namespace cover {
 QString mapFaceName(const std::string& gbkFace)
 {
     const QString face = platform::fromGbk(gbkFace).trimmed();
-    static const char16_t* const serif[] = {u"宋体", u"新宋体", u"仿宋", u"仿宋_GB2312", u"楷体", u"楷体_GB2312",
-        u"SimSun", u"NSimSun", u"FangSong", u"KaiTi", u"Times New Roman"};
-    static const char16_t* const sans[] = {u"微软雅黑", u"黑体", u"Microsoft YaHei", u"SimHei", u"Arial", u"Tahoma",
-        u"MS Shell Dlg", u"MS Shell Dlg 2"};
+    static const char16_t* const serif[] = {u"宋体",     u"新宋体",      u"仿宋",           u"仿宋_GB2312",
+                                            u"楷体",     u"楷体_GB2312", u"SimSun",         u"NSimSun",
+                                            u"FangSong", u"KaiTi",       u"Times New Roman"};
+    static const char16_t* const sans[] = {u"微软雅黑", u"黑体",   u"Microsoft YaHei", u"SimHei",
+                                           u"Arial",    u"Tahoma", u"MS Shell Dlg",    u"MS Shell Dlg 2"};
     if (face.isEmpty())
         return platform::sansFamily();
     for (const char16_t* s : serif)
@@ -32,12 +33,12 @@ QString mapFaceName(const std::string& gbkFace)
     return face;
 }
 
-QFont makeControlFont(const core::Bytes& fontValue)
+QFont makeControlFont(const base::Bytes& fontValue)
 {
-    const auto record = core::FontRecord::parse(fontValue);
+    const auto record = cover::core::FontRecord::parse(fontValue);
     if (!record)
         return platform::defaultGuiFont();
-    const core::FontRecord f = record->prepared();
+    const cover::core::FontRecord f = record->prepared();
 
     QFont font(mapFaceName(f.faceName()));
     // Chinese faces first in the fallback list, whatever face was named.
@@ -75,12 +76,12 @@ namespace {
 std::uint16_t bigEndian16(const QByteArray& table, int offset)
 {
     return static_cast<std::uint16_t>((static_cast<std::uint8_t>(table[offset]) << 8)
-        | static_cast<std::uint8_t>(table[offset + 1]));
+                                      | static_cast<std::uint8_t>(table[offset + 1]));
 }
 
 } // namespace
 
-core::LineMetrics typoLineMetrics(const QFont& font)
+cover::core::LineMetrics typoLineMetrics(const QFont& font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     if (raw.isValid()) {

@@ -2,7 +2,7 @@
 // anything else for the stock default GUI font.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 #include "cover/core/text_layout.h"
 
 #include <QFont>
@@ -18,7 +18,7 @@ namespace cover {
 // left to font matching.
 QString mapFaceName(const std::string& gbkFace);
 
-QFont makeControlFont(const core::Bytes& fontValue);
+QFont makeControlFont(const base::Bytes& fontValue);
 
 // The line a text of the font takes: the face's typographic ascender and
 // descender (OS/2 table), in whole pixels, which for the CJK faces is
@@ -26,6 +26,6 @@ QFont makeControlFont(const core::Bytes& fontValue);
 // em of room for clipping that a line of the Song faces the cover and the
 // panel were laid out for doesn't have, and would push the editors' block
 // past its label. Faces without those figures keep their ordinary metrics.
-core::LineMetrics typoLineMetrics(const QFont& font);
+cover::core::LineMetrics typoLineMetrics(const QFont& font);
 
 } // namespace cover

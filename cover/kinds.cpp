@@ -1,6 +1,6 @@
 #include "kinds.h"
 
-#include "app/core/kind_codes.h"
+#include "base/kind_codes.h"
 #include "cover/buttonwidget.h"
 #include "cover/commondlghost.h"
 #include "cover/editboxwidget.h"
@@ -11,11 +11,9 @@ namespace cover {
 
 namespace {
 const KindInfo kKinds[] = {
-    {core::kind::EditBox, &EditBoxWidget::create},
-    {core::kind::PicBox, &PicBoxWidget::create},
-    {core::kind::Button, &ButtonWidget::create},
-    {core::kind::CommonDlg, &CommonDlgHost::create},
-    {core::kind::TransLabel, &TransLabelWidget::create},
+    {base::kind::EditBox, &EditBoxWidget::create},       {base::kind::PicBox, &PicBoxWidget::create},
+    {base::kind::Button, &ButtonWidget::create},         {base::kind::CommonDlg, &CommonDlgHost::create},
+    {base::kind::TransLabel, &TransLabelWidget::create},
 };
 } // namespace
 

@@ -19,7 +19,7 @@ namespace cover {
 
 namespace {
 
-using Settings = core::PicBoxSettings;
+using Settings = cover::core::PicBoxSettings;
 
 // Scaled frames of one animation are all kept while they take no more than
 // this; beyond it only the frame on show is, and each frame is scaled again
@@ -41,7 +41,9 @@ void drawDialogFrame(QPainter& p, const QRect& r, const QPalette& pal)
 // The client area: background, picture, and the box's children.
 class PicBoxWidget::Client : public QWidget {
 public:
-    explicit Client(PicBoxWidget* box) : QWidget(box), box_(box)
+    explicit Client(PicBoxWidget* box)
+        : QWidget(box)
+        , box_(box)
     {
         // Every pixel is painted (background first), so Qt need not clear.
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,7 +60,7 @@ private:
     PicBoxWidget* box_;
 };
 
-PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const CreateParams& params)
+PicBoxWidget::PicBoxWidget(QWidget* parent, cover::core::PicBoxSettings settings, const CreateParams& params)
     : QWidget(parent)
     , settings_(std::move(settings))
 {
@@ -73,8 +75,8 @@ PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const
 
     // Decoded now, against the client area the box is about to get, so a
     // large JPEG can already come out reduced.
-    const core::PixelRect c
-        = core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
+    const cover::core::PixelRect c =
+        cover::core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
     halftone_ = halftone();
     decode(QSize(c.width, c.height));
 }
@@ -86,7 +88,7 @@ PicBoxWidget::~PicBoxWidget()
 
 Control* PicBoxWidget::create(const CreateParams& params)
 {
-    return createControl<PicBoxWidget, core::PicBoxSettings>(params);
+    return createControl<PicBoxWidget, cover::core::PicBoxSettings>(params);
 }
 
 QWidget* PicBoxWidget::childHost()
@@ -94,12 +96,12 @@ QWidget* PicBoxWidget::childHost()
     return client_;
 }
 
-core::Value PicBoxWidget::get(int index) const
+base::Value PicBoxWidget::get(int index) const
 {
     return settings_.get(index);
 }
 
-void PicBoxWidget::set(int index, const core::Value& value)
+void PicBoxWidget::set(int index, const base::Value& value)
 {
     switch (index) {
     case Settings::kBorderStyle: {
@@ -116,9 +118,7 @@ void PicBoxWidget::set(int index, const core::Value& value)
         settings_.set(index, value);
         client_->update();
         return;
-    case Settings::kPicture:
-        setPicture(value);
-        return;
+    case Settings::kPicture: setPicture(value); return;
     case Settings::kDisplayMode: {
         const int before = settings_.displayMode;
         settings_.set(index, value);
@@ -132,8 +132,9 @@ void PicBoxWidget::set(int index, const core::Value& value)
         const bool before = settings_.playAnimation;
         settings_.set(index, value);
         // An animation is decoded again: all its frames, or only the first.
-        const picture::Kind kind = picture::recognise(settings_.picture);
-        if (settings_.playAnimation != before && (kind == picture::Kind::Gif || kind == picture::Kind::Webp)) {
+        const cover::picture::Kind kind = cover::picture::recognise(settings_.picture);
+        if (settings_.playAnimation != before
+            && (kind == cover::picture::Kind::Gif || kind == cover::picture::Kind::Webp)) {
             stopAnimation();
             discardPicture();
             decode(clientSize());
@@ -148,9 +149,9 @@ void PicBoxWidget::set(int index, const core::Value& value)
     }
 }
 
-picture::Kind PicBoxWidget::pictureKind() const
+cover::picture::Kind PicBoxWidget::pictureKind() const
 {
-    return picture_ ? picture_->kind : picture::Kind::None;
+    return picture_ ? picture_->kind : cover::picture::Kind::None;
 }
 
 QSize PicBoxWidget::decodedSize() const
@@ -160,10 +161,11 @@ QSize PicBoxWidget::decodedSize() const
     return {picture_->frames.front().width, picture_->frames.front().height};
 }
 
-picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
+cover::picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
 {
-    const core::DecodePlan plan = core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
-    picture::Options options;
+    const cover::core::DecodePlan plan =
+        cover::core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
+    cover::picture::Options options;
     options.allFrames = allFrames;
     options.minWidth = plan.atLeast.width;
     options.minHeight = plan.atLeast.height;
@@ -172,7 +174,7 @@ picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFra
     return options;
 }
 
-void PicBoxWidget::setPicture(const core::Value& value)
+void PicBoxWidget::setPicture(const base::Value& value)
 {
     // The animation stops and the old picture goes before anything of the
     // new bytes is looked at, whatever they turn out to be.
@@ -188,8 +190,9 @@ void PicBoxWidget::decode(QSize client)
     discardPicture();
     if (settings_.picture.empty())
         return;
-    const picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
-    picture::Result result = picture::decode(settings_.picture, options);
+    const cover::picture::Options options =
+        decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
+    cover::picture::Result result = cover::picture::decode(settings_.picture, options);
     if (!result.picture || result.picture->frames.empty())
         return; // no kind, refused or too large: the box shows its background
     picture_ = std::move(result.picture);
@@ -203,10 +206,13 @@ void PicBoxWidget::review()
     // another size would not mend; a new picture is decoded where it is set.
     if (!picture_)
         return;
-    const picture::Frame& first = picture_->frames.front();
-    const core::DecodedPicture have{true, {picture_->width, picture_->height}, {first.width, first.height}, fitted_};
+    const cover::picture::Frame& first = picture_->frames.front();
+    const cover::core::DecodedPicture have{true,
+                                           {picture_->width, picture_->height},
+                                           {first.width, first.height},
+                                           fitted_};
     const QSize client = clientSize();
-    if (!core::planDecode(have, {settings_.displayMode, {client.width(), client.height()}, halftone_}).decode)
+    if (!cover::core::planDecode(have, {settings_.displayMode, {client.width(), client.height()}, halftone_}).decode)
         return;
     decode(client);
     client_->update();
@@ -224,13 +230,13 @@ void PicBoxWidget::discardPicture()
 
 QSize PicBoxWidget::clientSize() const
 {
-    const core::PixelRect c = core::clientArea(settings_.borderStyle, width(), height());
+    const cover::core::PixelRect c = cover::core::clientArea(settings_.borderStyle, width(), height());
     return {c.width, c.height};
 }
 
 void PicBoxWidget::placeClient()
 {
-    const core::PixelRect c = core::clientArea(settings_.borderStyle, width(), height());
+    const cover::core::PixelRect c = cover::core::clientArea(settings_.borderStyle, width(), height());
     client_->setGeometry(c.x, c.y, c.width, c.height);
 }
 
@@ -293,8 +299,8 @@ void PicBoxWidget::paintClient(QPainter& painter)
     painter.fillRect(client_->rect(), backgroundColour(settings_.background));
     if (!picture_)
         return;
-    const core::PixelRect d = core::pictureDestination(settings_.displayMode, picture_->width, picture_->height,
-                                                       client_->width(), client_->height());
+    const cover::core::PixelRect d = cover::core::pictureDestination(
+        settings_.displayMode, picture_->width, picture_->height, client_->width(), client_->height());
     if (d.empty())
         return;
     const QSize size(d.width, d.height);
@@ -314,7 +320,8 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     const bool halftone = halftone_;
     const auto frames = static_cast<qsizetype>(picture_->frames.size());
     const bool keepAll = frames * size.width() * size.height() * 4 <= kScaledCacheBudget;
-    if (size != scaledSize_ || halftone != scaledHalftone_ || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
+    if (size != scaledSize_ || halftone != scaledHalftone_
+        || static_cast<qsizetype>(scaled_.size()) != (keepAll ? frames : 1)) {
         scaled_.assign(static_cast<std::size_t>(keepAll ? frames : 1), QImage());
         scaledSize_ = size;
         scaledHalftone_ = halftone;
@@ -324,16 +331,16 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     if (!slot.isNull() && (keepAll || cachedFrame_ == index))
         return slot;
 
-    const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
+    const cover::picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
     // Opaque frames are drawn as plain RGB; others with their alpha, so the
     // background shows through.
-    const FrameAlpha alpha = picture_->kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
+    const FrameAlpha alpha = picture_->kind == cover::picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
     if (frame.width == size.width() && frame.height == size.height()) {
         // scaled_ is always cleared before picture_ changes or goes.
         slot = borrowImage(frame, alpha);
     } else {
-        slot = adoptImage(halftone ? picture::scaleArea(frame, size.width(), size.height())
-                                   : picture::scaleDrop(frame, size.width(), size.height()),
+        slot = adoptImage(halftone ? cover::picture::scaleArea(frame, size.width(), size.height())
+                                   : cover::picture::scaleDrop(frame, size.width(), size.height()),
                           alpha);
     }
     cachedFrame_ = index;
@@ -352,9 +359,8 @@ bool PicBoxWidget::halftone() const
 void PicBoxWidget::startAnimation()
 {
     animationStarted_ = true;
-    if (!picture_ || (picture_->kind != picture::Kind::Gif && picture_->kind != picture::Kind::Webp)
-        || picture_->frames.size() < 2
-        || !settings_.playAnimation)
+    if (!picture_ || (picture_->kind != cover::picture::Kind::Gif && picture_->kind != cover::picture::Kind::Webp)
+        || picture_->frames.size() < 2 || !settings_.playAnimation)
         return;
     animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));
 }

@@ -2,7 +2,7 @@
 // property index (0-7 common, 8 and up the kind's own).
 #pragma once
 
-#include "app/core/value.h"
+#include "base/value.h"
 
 #include <cstdint>
 
@@ -13,8 +13,8 @@ class Control;
 class PropertyAccess {
 public:
     virtual ~PropertyAccess() = default;
-    virtual core::Value get(std::uint32_t entryId, int index) = 0;
-    virtual void set(std::uint32_t entryId, int index, const core::Value& value) = 0;
+    virtual base::Value get(std::uint32_t entryId, int index) = 0;
+    virtual void set(std::uint32_t entryId, int index, const base::Value& value) = 0;
     // The live control of an entry, or nullptr.
     virtual Control* control(std::uint32_t entryId) = 0;
 };

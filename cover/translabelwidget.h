@@ -18,15 +18,15 @@ namespace cover {
 class TransLabelWidget : public QWidget, public Control {
     Q_OBJECT
 public:
-    TransLabelWidget(QWidget* parent, core::TransLabelSettings settings, const CreateParams& params);
+    TransLabelWidget(QWidget* parent, cover::core::TransLabelSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
-    core::Value get(int index) const override { return settings_.get(index); }
-    void set(int index, const core::Value& value) override;
+    base::Value get(int index) const override { return settings_.get(index); }
+    void set(int index, const base::Value& value) override;
     KeyTraits keyTraits() const override { return {}; }
 
-    const core::TransLabelSettings& settings() const { return settings_; }
+    const cover::core::TransLabelSettings& settings() const { return settings_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +36,7 @@ private:
     // Repaints what lies beneath the label and then the label, now.
     void refresh();
 
-    core::TransLabelSettings settings_;
+    cover::core::TransLabelSettings settings_;
 };
 
 } // namespace cover

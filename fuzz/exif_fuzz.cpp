@@ -8,16 +8,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const int orientation = picture::exifOrientation(core::ByteView(data, size));
+    const int orientation = cover::picture::exifOrientation(base::ByteView(data, size));
     if (orientation < 1 || orientation > 8)
         std::abort();
-    picture::Frame stored;
+    cover::picture::Frame stored;
     stored.width = 1 + static_cast<int>(size % 7);
     stored.height = 1 + static_cast<int>(size % 5);
     stored.pixels.resize(static_cast<std::size_t>(stored.width) * stored.height);
     std::iota(stored.pixels.begin(), stored.pixels.end(), 1u);
-    const picture::Frame upright = picture::orient(stored, orientation);
-    const bool swapped = picture::orientationSwapsSides(orientation);
+    const cover::picture::Frame upright = cover::picture::orient(stored, orientation);
+    const bool swapped = cover::picture::orientationSwapsSides(orientation);
     if (upright.width != (swapped ? stored.height : stored.width) || upright.pixels.size() != stored.pixels.size())
         std::abort();
     std::uint64_t sum = 0;

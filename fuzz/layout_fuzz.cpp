@@ -16,13 +16,13 @@
 namespace {
 
 template <class S>
-void roundTrip(core::ByteView data)
+void roundTrip(base::ByteView data)
 {
     S s;
-    if (S::read(data, s) != core::RecordError::None)
+    if (S::read(data, s) != base::RecordError::None)
         return;
     S again;
-    if (S::read(s.write(), again) != core::RecordError::None || !(again == s))
+    if (S::read(s.write(), again) != base::RecordError::None || !(again == s))
         std::abort();
 }
 
@@ -32,22 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const core::ByteView rest(data + 1, size - 1);
+    const base::ByteView rest(data + 1, size - 1);
     switch (data[0] % 8) {
     case 0: {
-        const auto parsed = core::parseStoredLayout(rest);
-        if (parsed.layout && !core::parseStoredLayout(core::writeStoredLayout(*parsed.layout)).layout)
+        const auto parsed = app::core::parseStoredLayout(rest);
+        if (parsed.layout && !app::core::parseStoredLayout(app::core::writeStoredLayout(*parsed.layout)).layout)
             std::abort();
         break;
     }
-    case 1: roundTrip<core::WindowSettings>(rest); break;
-    case 2: roundTrip<core::PicBoxSettings>(rest); break;
-    case 3: roundTrip<core::TransLabelSettings>(rest); break;
-    case 4: roundTrip<core::EditBoxSettings>(rest); break;
-    case 5: roundTrip<core::ButtonSettings>(rest); break;
-    case 6: roundTrip<core::CommonDlgSettings>(rest); break;
+    case 1: roundTrip<app::core::WindowSettings>(rest); break;
+    case 2: roundTrip<cover::core::PicBoxSettings>(rest); break;
+    case 3: roundTrip<cover::core::TransLabelSettings>(rest); break;
+    case 4: roundTrip<cover::core::EditBoxSettings>(rest); break;
+    case 5: roundTrip<cover::core::ButtonSettings>(rest); break;
+    case 6: roundTrip<cover::core::CommonDlgSettings>(rest); break;
     case 7:
-        if (auto f = core::FontRecord::parse(rest); f && !(core::FontRecord::parse(f->write()) == f))
+        if (auto f = cover::core::FontRecord::parse(rest); f && !(cover::core::FontRecord::parse(f->write()) == f))
             std::abort();
         break;
     }

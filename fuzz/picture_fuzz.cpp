@@ -1,12 +1,12 @@
-// The whole of picture::decode: recognition by the first bytes, then the
+// The whole of cover::picture::decode: recognition by the first bytes, then the
 // decoder of that kind.
 #include "picture_fuzz.h"
 
 namespace {
 
-picture::Result decodeAny(core::ByteView bytes, const picture::Options& options)
+cover::picture::Result decodeAny(base::ByteView bytes, const cover::picture::Options& options)
 {
-    return picture::decode(bytes, options);
+    return cover::picture::decode(bytes, options);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 
 namespace picture_fuzz {
 
-using Decoder = picture::Result (*)(core::ByteView, const picture::Options&);
+using Decoder = cover::picture::Result (*)(base::ByteView, const cover::picture::Options&);
 
 inline void require(bool ok)
 {
@@ -25,21 +25,21 @@ inline void require(bool ok)
         std::abort();
 }
 
-inline bool frameIsWhole(const picture::Frame& f)
+inline bool frameIsWhole(const cover::picture::Frame& f)
 {
     return f.width > 0 && f.height > 0
         && f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
 }
 
-// wholeDecode: the decoder is picture::decode, which fits one frame of any
+// wholeDecode: the decoder is cover::picture::decode, which fits one frame of any
 // kind; of the others, JPEG, BMP and PCX fit as they decode, PNG does
 // unless interlaced, and the rest ignore the size.
 inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool wholeDecode = false)
 {
-    const core::ByteView bytes(data, size);
+    const base::ByteView bytes(data, size);
     const std::uint8_t knob = size > 0 ? data[size - 1] : 0;
 
-    picture::Options options;
+    cover::picture::Options options;
     options.limits.maxPixels = 1u << 14;
     options.limits.maxFrameBytes = 1u << 20;
     options.limits.maxJpegMemory = 16l << 20;
@@ -56,61 +56,62 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         options.fitWidth = 1 + knob % 23;
         options.fitHeight = 1 + knob % 19;
     }
-    const picture::Result result = decoder(bytes, options);
+    const cover::picture::Result result = decoder(bytes, options);
     if (!result.picture) {
-        require(result.error != picture::Error::None);
+        require(result.error != cover::picture::Error::None);
         return 0;
     }
-    const picture::Picture& p = *result.picture;
-    require(result.error == picture::Error::None);
+    const cover::picture::Picture& p = *result.picture;
+    require(result.error == cover::picture::Error::None);
     require(!p.frames.empty());
     require(p.width > 0 && p.height > 0);
     require(static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) <= options.limits.maxPixels);
     const bool fitted = options.fitWidth > 0 && p.frames.size() == 1
-        && (wholeDecode || p.kind == picture::Kind::Jpeg || p.kind == picture::Kind::Bmp
-            || p.kind == picture::Kind::Pcx256 || p.kind == picture::Kind::PcxMono);
+        && (wholeDecode || p.kind == cover::picture::Kind::Jpeg || p.kind == cover::picture::Kind::Bmp
+            || p.kind == cover::picture::Kind::Pcx256 || p.kind == cover::picture::Kind::PcxMono);
     // A PNG (also an icon's PNG entry) fits as it decodes unless interlaced;
     // a WebP when it shrinks.
     const bool mayFit = options.fitWidth > 0 && p.frames.size() == 1;
-    for (const picture::Frame& f : p.frames) {
+    for (const cover::picture::Frame& f : p.frames) {
         require(frameIsWhole(f));
         const bool fitSize = f.width == options.fitWidth && f.height == options.fitHeight;
         if (fitted)
             require(fitSize);
-        else if (p.kind != picture::Kind::Jpeg) // a JPEG frame may be DCT-scaled
+        else if (p.kind != cover::picture::Kind::Jpeg) // a JPEG frame may be DCT-scaled
             require((f.width == p.width && f.height == p.height) || (mayFit && fitSize));
     }
-    if (p.kind == picture::Kind::Gif || p.kind == picture::Kind::Webp) {
+    if (p.kind == cover::picture::Kind::Gif || p.kind == cover::picture::Kind::Webp) {
         require(static_cast<int>(p.frames.size()) <= options.limits.maxFrames);
         require(options.allFrames || p.frames.size() == 1);
     } else {
         require(p.frames.size() == 1);
     }
-    for (const picture::Frame& f : p.frames)
+    for (const cover::picture::Frame& f : p.frames)
         require(f.delayMs >= 0);
 
     // A BMP, PCX or PNG fitted row by row is the whole picture scaled, to
     // the bit (a WebP shrunk by libwebp rounds its own way).
-    const bool exactFit = p.kind == picture::Kind::Bmp || p.kind == picture::Kind::Pcx256
-        || p.kind == picture::Kind::PcxMono || p.kind == picture::Kind::Png;
-    const picture::Frame& only = p.frames.front();
+    const bool exactFit = p.kind == cover::picture::Kind::Bmp || p.kind == cover::picture::Kind::Pcx256
+        || p.kind == cover::picture::Kind::PcxMono || p.kind == cover::picture::Kind::Png;
+    const cover::picture::Frame& only = p.frames.front();
     if (mayFit && exactFit && only.width == options.fitWidth && only.height == options.fitHeight) {
-        picture::Options whole = options;
+        cover::picture::Options whole = options;
         whole.fitWidth = whole.fitHeight = 0;
-        const picture::Result full = decoder(bytes, whole);
+        const cover::picture::Result full = decoder(bytes, whole);
         require(full.picture.has_value());
-        const picture::Frame scaled = picture::scaleArea(full.picture->frames.front(), options.fitWidth, options.fitHeight);
+        const cover::picture::Frame scaled =
+            cover::picture::scaleArea(full.picture->frames.front(), options.fitWidth, options.fitHeight);
         require(scaled.pixels == p.frames.front().pixels);
     }
 
     // Scaling passes over every source pixel: only small frames, to keep
     // the runs fast (the decoders are what is fuzzed here).
-    const picture::Frame& first = p.frames.front();
+    const cover::picture::Frame& first = p.frames.front();
     if (first.pixels.size() > 4096)
         return 0;
     const int w = 1 + knob % 37, h = 1 + knob / 7;
-    const picture::Frame area = picture::scaleArea(first, w, h);
-    const picture::Frame drop = picture::scaleDrop(first, h, w);
+    const cover::picture::Frame area = cover::picture::scaleArea(first, w, h);
+    const cover::picture::Frame drop = cover::picture::scaleDrop(first, h, w);
     require(area.width == w && area.height == h && frameIsWhole(area));
     require(drop.width == h && drop.height == w && frameIsWhole(drop));
     return 0;

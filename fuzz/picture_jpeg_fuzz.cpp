@@ -3,5 +3,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return picture_fuzz::run(data, size, picture::detail::decodeJpeg);
+    return picture_fuzz::run(data, size, cover::picture::detail::decodeJpeg);
 }

@@ -4,5 +4,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return picture_fuzz::run(data, size, picture::detail::decodeWebp);
+    return picture_fuzz::run(data, size, cover::picture::detail::decodeWebp);
 }

@@ -14,11 +14,14 @@
 
 namespace {
 
-class SeededFont : public core::GlyphSource {
+class SeededFont : public cover::core::GlyphSource {
 public:
-    explicit SeededFont(std::uint8_t seed) : seed_(seed) {}
+    explicit SeededFont(std::uint8_t seed)
+        : seed_(seed)
+    {
+    }
     double advance(char32_t c) const override { return static_cast<double>((c * 7u + seed_) % 23u); }
-    core::LineMetrics lineMetrics() const override { return {static_cast<double>(seed_ % 13), 3}; }
+    cover::core::LineMetrics lineMetrics() const override { return {static_cast<double>(seed_ % 13), 3}; }
 
 private:
     std::uint8_t seed_;
@@ -44,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 6; i + 1 < size; i += 2)
         caption.push_back(static_cast<char32_t>(data[i] | data[i + 1] << 8));
 
-    core::TextFlags flags;
+    cover::core::TextFlags flags;
     flags.wordWrap = flagsByte & 1;
     flags.hAlign = ((flagsByte >> 1) & 7) - 2;
     flags.vAlign = ((flagsByte >> 4) & 7) - 2;
-    const core::TextLayout layout = core::layoutText(caption, width, height, flags, font);
+    const cover::core::TextLayout layout = cover::core::layoutText(caption, width, height, flags, font);
 
     std::size_t placed = 0;
     double previousTop = -1e300;

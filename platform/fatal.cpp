@@ -42,7 +42,7 @@ void fatalError(const std::string& gbkMessage)
         h(gbkMessage);
     else if (QApplication::instance()) {
         QMessageBox box(QMessageBox::Critical, fromGbk(utf8ToGbk("错误")), fromGbk(fatalErrorText(gbkMessage)),
-            QMessageBox::Ok);
+                        QMessageBox::Ok);
         box.exec();
     } else {
         std::fputs(gbkToUtf8(fatalErrorText(gbkMessage)).c_str(), stderr);

@@ -63,7 +63,7 @@ Lease takeReadLease([[maybe_unused]] int fd)
 
 // Reads up to `size` bytes; false on a read error. A file that ends early
 // (someone shortened it without a lease to stop them) keeps what was read.
-bool readUpTo(int fd, core::Bytes& out, std::size_t size)
+bool readUpTo(int fd, base::Bytes& out, std::size_t size)
 {
     out.resize(size);
     std::size_t got = 0;
@@ -84,7 +84,7 @@ bool readUpTo(int fd, core::Bytes& out, std::size_t size)
 
 } // namespace
 
-core::Bytes readWholeFile(const QString& path)
+base::Bytes readWholeFile(const QString& path)
 {
     if (path.isEmpty())
         return {};
@@ -96,7 +96,7 @@ core::Bytes readWholeFile(const QString& path)
     Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return {};
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     if (takeReadLease(fd.get()) == Lease::Busy)
@@ -105,7 +105,7 @@ core::Bytes readWholeFile(const QString& path)
     // the open and the lease).
     if (::fstat(fd.get(), &st) != 0 || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes)
         return {};
-    core::Bytes bytes;
+    base::Bytes bytes;
     try {
         if (!readUpTo(fd.get(), bytes, static_cast<std::size_t>(st.st_size)))
             return {};

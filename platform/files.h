@@ -2,7 +2,7 @@
 // and where file dialogs start.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
 // held open for writing by another program, not a regular file), its length
 // is 0 or above kMaxReadBytes, or reading fails; a read that ends early keeps
 // the bytes it got. Never reports an error otherwise.
-core::Bytes readWholeFile(const QString& path);
+base::Bytes readWholeFile(const QString& path);
 
 // The user's Pictures folder as the desktop names it (XDG user dirs) when it
 // exists, else the home folder: where a file dialog with nothing to go by

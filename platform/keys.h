@@ -2,12 +2,12 @@
 // that the keyboard rules can be tested without a GUI.
 #pragma once
 
-#include "app/core/key_press.h"
+#include "base/key_press.h"
 
 class QKeyEvent;
 
 namespace platform {
 
-core::KeyPress translateKey(const QKeyEvent& event);
+base::KeyPress translateKey(const QKeyEvent& event);
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test:
+#  0. the house rules no compiler checks: folders include only downwards
+#     (scripts/check-layers.py) and the C++ is laid out as .clang-format says
+#     (scripts/check-format.sh);
 #  1. the program's tree (unit, widget, end-to-end, install and packaging
 #     tests, with the benchmarks built too), run under the caller's locale
 #     and once more with no locale set at all, as in a bare root shell or a
@@ -14,6 +17,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/deps.sh" --test
+"$root/scripts/check-layers.py"
+"$root/scripts/check-format.sh"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=ON -DCOVER_BENCH=ON >/dev/null

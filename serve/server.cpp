@@ -38,7 +38,7 @@ namespace serve {
 namespace {
 
 // What a posted picture may be, for the messages that refuse one.
-const std::string kKindsTaken = picture::kindsInWords(true);
+const std::string kKindsTaken = cover::picture::kindsInWords(true);
 constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
 
 struct Outcome {
@@ -51,9 +51,12 @@ struct Outcome {
 // already waiting or being drawn, a new one is refused at once.
 class Drawer {
 public:
-    explicit Drawer(int limit) : limit_(limit) {}
+    explicit Drawer(int limit)
+        : limit_(limit)
+    {
+    }
 
-    std::optional<Outcome> draw(render::Request request, const char* format)
+    std::optional<Outcome> draw(app::render::Request request, const char* format)
     {
         Job job{std::move(request), format, {}};
         auto done = job.result.get_future();
@@ -64,13 +67,14 @@ public:
             ++pending_;
             jobs_.push_back(&job);
         }
-        QMetaObject::invokeMethod(qApp, [this] { drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [this] { drain(); }, Qt::QueuedConnection);
         return done.get();
     }
 
 private:
     struct Job {
-        render::Request request;
+        app::render::Request request;
         const char* format;
         std::promise<Outcome> result;
     };
@@ -96,10 +100,10 @@ private:
             // One window for every cover, built (and skinned, which styles
             // the whole process) for the first.
             if (!window_)
-                window_ = std::make_unique<render::CoverWindow>(true);
+                window_ = std::make_unique<app::render::CoverWindow>(true);
             const QImage cover = window_->render(job->request, outcome.error);
             if (!cover.isNull())
-                outcome.bytes = render::encodeCover(cover, job->format, outcome.error);
+                outcome.bytes = app::render::encodeCover(cover, job->format, outcome.error);
             {
                 std::lock_guard lock(mutex_);
                 --pending_;
@@ -114,14 +118,17 @@ private:
     int pending_ = 0;
     const int limit_;
     bool draining_ = false;
-    std::unique_ptr<render::CoverWindow> window_;
+    std::unique_ptr<app::render::CoverWindow> window_;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most
 // `capacity` bytes of them.
 class CoverCache {
 public:
-    explicit CoverCache(std::size_t capacity) : capacity_(capacity) {}
+    explicit CoverCache(std::size_t capacity)
+        : capacity_(capacity)
+    {
+    }
 
     std::optional<QByteArray> find(const QByteArray& key)
     {
@@ -170,7 +177,7 @@ void fail(httplib::Response& res, int status, const std::string& reason)
 // A text field: UTF-8, at most the character limit. An error for the client
 // otherwise.
 std::optional<std::string> decodeText(const std::string& name, const std::string& value, std::size_t maxChars,
-    QString& out)
+                                      QString& out)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     out = decoder(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
@@ -181,15 +188,15 @@ std::optional<std::string> decodeText(const std::string& name, const std::string
         if (!out[i].isLowSurrogate())
             ++chars;
     if (chars > maxChars)
-        return "text \"" + name + "\" has " + std::to_string(chars) + " characters; at most "
-            + std::to_string(maxChars) + " are taken";
+        return "text \"" + name + "\" has " + std::to_string(chars) + " characters; at most " + std::to_string(maxChars)
+            + " are taken";
     return std::nullopt;
 }
 
 int textIndex(const std::string& name)
 {
     for (int i = 0; i < 6; ++i)
-        if (name == render::kTextKeys[i])
+        if (name == app::render::kTextKeys[i])
             return i;
     return -1;
 }
@@ -212,23 +219,25 @@ std::optional<std::pair<int, std::string>> checkPicture(const std::string& bytes
 {
     if (bytes.empty())
         return std::pair(422, std::string("the picture is empty; send a ") + kKindsTaken + " file");
-    picture::Options options;
+    cover::picture::Options options;
     options.allFrames = false;
     options.minWidth = 1;
     options.minHeight = 1;
     options.limits.maxPixels = maxPixels;
-    const core::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const picture::Result result = picture::decode(view, options);
+    const base::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const cover::picture::Result result = cover::picture::decode(view, options);
     switch (result.error) {
-    case picture::Error::None: return std::nullopt;
-    case picture::Error::TooLarge:
-        return std::pair(413, "the picture is too large: at most " + std::to_string(maxPixels / (1024 * 1024))
-                + " megapixels are taken");
-    case picture::Error::Unrecognised:
+    case cover::picture::Error::None: return std::nullopt;
+    case cover::picture::Error::TooLarge:
+        return std::pair(413,
+                         "the picture is too large: at most " + std::to_string(maxPixels / (1024 * 1024))
+                             + " megapixels are taken");
+    case cover::picture::Error::Unrecognised:
         return std::pair(422, std::string("the picture is of no kind that is taken: send a ") + kKindsTaken + " file");
     default:
-        return std::pair(422, std::string("the picture can't be shown (") + picture::toString(result.error)
-                + "); send a " + kKindsTaken + " file");
+        return std::pair(422,
+                         std::string("the picture can't be shown (") + cover::picture::toString(result.error)
+                             + "); send a " + kKindsTaken + " file");
     }
 }
 
@@ -311,8 +320,8 @@ int run(const Settings& settings, int signalFd)
     CoverCache cache(settings.cacheBytes);
     const QByteArray version = app::version();
     const std::string page(reinterpret_cast<const char*>(serve_page_data), serve_page_data_size);
-    const std::string pageTag
-        = quoted(QCryptographicHash::hash(QByteArray::fromStdString(page) + version, QCryptographicHash::Sha256));
+    const std::string pageTag =
+        quoted(QCryptographicHash::hash(QByteArray::fromStdString(page) + version, QCryptographicHash::Sha256));
 
     httplib::Server server;
     const int threads = settings.threads;
@@ -336,24 +345,24 @@ int run(const Settings& settings, int signalFd)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        const double ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
         std::fprintf(stderr, "%s %s %s %d %zu %.1fms\n", req.remote_addr.c_str(), req.method.c_str(),
-            loggedPath(req).c_str(), res.status, res.body.size(), ms);
+                     loggedPath(req).c_str(), res.status, res.body.size(), ms);
     });
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request& req, httplib::Response& res) -> httplib::Server::HandlerResponse {
-        if (res.status == 404 && (req.path == "/" || req.path == "/cover.png" || req.path == "/cover" || req.path == "/healthz")) {
-            res.status = 405;
-            res.set_header("Allow", req.path == "/cover" ? "POST" : "GET, HEAD");
-        }
-        if (res.body.empty())
-            fail(res, res.status, reasonFor(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        fail(res, 500, reasonFor(500));
-    });
+            if (res.status == 404
+                && (req.path == "/" || req.path == "/cover.png" || req.path == "/cover" || req.path == "/healthz")) {
+                res.status = 405;
+                res.set_header("Allow", req.path == "/cover" ? "POST" : "GET, HEAD");
+            }
+            if (res.body.empty())
+                fail(res, res.status, reasonFor(res.status));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { fail(res, 500, reasonFor(500)); });
 
     server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
@@ -363,7 +372,8 @@ int run(const Settings& settings, int signalFd)
     server.Get("/", [&page, &pageTag](const httplib::Request& req, httplib::Response& res) {
         res.set_header("ETag", pageTag);
         res.set_header("Cache-Control", "no-cache");
-        res.set_header("Content-Security-Policy",
+        res.set_header(
+            "Content-Security-Policy",
             "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
             "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
         res.set_header("Referrer-Policy", "no-referrer");
@@ -378,7 +388,7 @@ int run(const Settings& settings, int signalFd)
     // version, so it is cached here and by clients, and an unchanged one is
     // answered by its tag alone.
     server.Get("/cover.png", [&](const httplib::Request& req, httplib::Response& res) {
-        render::Request request;
+        app::render::Request request;
         const char* format = "png";
         std::unordered_map<std::string, int> seen;
         for (const auto& [name, value] : req.params) {
@@ -429,7 +439,7 @@ int run(const Settings& settings, int signalFd)
     server.Post("/cover", [&](const httplib::Request& req, httplib::Response& res) {
         if (!req.is_multipart_form_data())
             return fail(res, 415, "send the texts and the picture as multipart/form-data");
-        render::Request request;
+        app::render::Request request;
         const char* format = "png";
         const std::string* pictureBytes = nullptr;
         std::unordered_map<std::string, int> seen;
@@ -448,8 +458,7 @@ int run(const Settings& settings, int signalFd)
             }
             const int index = textIndex(name);
             if (index < 0)
-                return fail(res, 400,
-                    "unknown field \"" + name + "\" (known: " + kKnownFields + ", picture)");
+                return fail(res, 400, "unknown field \"" + name + "\" (known: " + kKnownFields + ", picture)");
             QString text;
             if (const auto error = decodeText(name, field.content, settings.maxTextChars, text))
                 return fail(res, 400, *error);
@@ -458,7 +467,7 @@ int run(const Settings& settings, int signalFd)
         if (pictureBytes) {
             if (const auto refusal = checkPicture(*pictureBytes, settings.maxPicturePixels))
                 return fail(res, refusal->first, refusal->second);
-            request.illustrationBytes = core::Bytes(pictureBytes->begin(), pictureBytes->end());
+            request.illustrationBytes = base::Bytes(pictureBytes->begin(), pictureBytes->end());
         }
         res.set_header("Cache-Control", "no-store");
         const auto outcome = drawer.draw(std::move(request), format);
@@ -483,12 +492,12 @@ int run(const Settings& settings, int signalFd)
         port = -1;
     if (port <= 0) {
         std::fprintf(stderr, "covermaker-serve: can't listen on %s:%d: %s\n", settings.host.c_str(), settings.port,
-            std::strerror(errno));
+                     std::strerror(errno));
         return 1;
     }
     const bool v6 = settings.host.find(':') != std::string::npos;
     std::fprintf(stderr, "covermaker-serve: listening on http://%s%s%s:%d/ (pid %d)\n", v6 ? "[" : "",
-        settings.host.c_str(), v6 ? "]" : "", port, static_cast<int>(::getpid()));
+                 settings.host.c_str(), v6 ? "]" : "", port, static_cast<int>(::getpid()));
     std::fflush(stderr);
 
     // The HTTP side runs on its own thread until stopped; the main thread
@@ -496,17 +505,18 @@ int run(const Settings& settings, int signalFd)
     // main loop ends.
     std::thread http([&server] {
         server.listen_after_bind();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QSocketNotifier onSignal(signalFd, QSocketNotifier::Read);
     bool stopping = false;
     QObject::connect(&onSignal, &QSocketNotifier::activated, [&] {
-        signalfd_siginfo info {};
+        signalfd_siginfo info{};
         if (::read(signalFd, &info, sizeof info) != sizeof info || stopping)
             return;
         stopping = true;
         std::fprintf(stderr, "covermaker-serve: %s: finishing the requests in hand, taking no new ones\n",
-            ::strsignal(static_cast<int>(info.ssi_signo)));
+                     ::strsignal(static_cast<int>(info.ssi_signo)));
         server.stop();
     });
     QApplication::exec();

@@ -32,10 +32,10 @@ void EngineBinding::prepare()
     if (prepared_)
         return;
     prepared_ = true;
-    choice_ = core::chooseEngine(places_, ::core::ByteView(image_.data(), image_.size()));
+    choice_ = core::chooseEngine(places_, base::ByteView(image_.data(), image_.size()));
 }
 
-skinh::AttachResFn EngineBinding::entryPoint()
+skin::engine::AttachResFn EngineBinding::entryPoint()
 {
     if (entry_)
         return entry_;
@@ -43,13 +43,14 @@ skinh::AttachResFn EngineBinding::entryPoint()
     // Never a bare name: the ordinary library search would take whatever
     // stands first on it.
     if (choice_.fd.valid() && library_.openDescriptor(choice_.fd.get()))
-        entry_ = reinterpret_cast<skinh::AttachResFn>(library_.resolve(skinh::kEntryPoint));
+        entry_ = reinterpret_cast<skin::engine::AttachResFn>(library_.resolve(skin::engine::kEntryPoint));
     // Mapped now (or refused): the descriptor is no longer needed.
     choice_.fd.reset();
     if (!entry_) {
         library_.close();
-        platform::fatalError(platform::utf8ToGbk("无法找到指定DLL库文件“") + skinh::kLibraryName
-            + platform::utf8ToGbk("”中的输出命令“") + skinh::kEntryPoint + platform::utf8ToGbk("”"));
+        platform::fatalError(platform::utf8ToGbk("无法找到指定DLL库文件“") + skin::engine::kLibraryName
+                             + platform::utf8ToGbk("”中的输出命令“") + skin::engine::kEntryPoint
+                             + platform::utf8ToGbk("”"));
     }
     return entry_;
 }
@@ -63,7 +64,7 @@ EngineBinding& engineBinding()
 namespace detail {
 
 void loadSkinWith(std::int32_t number, const std::function<void()>& ensureEngine,
-                  const std::function<skinh::AttachResFn()>& entryPoint)
+                  const std::function<skin::engine::AttachResFn()>& entryPoint)
 {
     ensureEngine();
     // The engine gets a working copy of its own, freed once it returns; it
@@ -83,7 +84,8 @@ void loadSkinWith(std::int32_t number, const std::function<void()>& ensureEngine
 
 void loadSkin(std::int32_t number)
 {
-    detail::loadSkinWith(number, [] { engineBinding().prepare(); }, [] { return engineBinding().entryPoint(); });
+    detail::loadSkinWith(
+        number, [] { engineBinding().prepare(); }, [] { return engineBinding().entryPoint(); });
 }
 
 void createdHandler()
@@ -94,7 +96,8 @@ void createdHandler()
 void attachStartSkinWithoutWriting()
 {
     static EngineBinding binding(enginePlaces(false), engineImage());
-    detail::loadSkinWith(kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
+    detail::loadSkinWith(
+        kStartSkin, [] { binding.prepare(); }, [] { return binding.entryPoint(); });
 }
 
 } // namespace skin

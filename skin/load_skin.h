@@ -29,7 +29,7 @@ public:
     // Writes the engine out or repairs it where that is due, and opens what
     // is to be loaded; at most once. entryPoint() does this itself if needed.
     void prepare();
-    skinh::AttachResFn entryPoint();
+    skin::engine::AttachResFn entryPoint();
     // Where the engine came from (None before prepare()).
     core::EngineSource source() const { return choice_.source; }
 
@@ -39,7 +39,7 @@ private:
     bool prepared_ = false;
     core::EngineChoice choice_;
     platform::DynamicLibrary library_;
-    skinh::AttachResFn entry_ = nullptr;
+    skin::engine::AttachResFn entry_ = nullptr;
 };
 
 // The program's binding, released when the process ends.
@@ -62,7 +62,7 @@ void attachStartSkinWithoutWriting();
 namespace detail {
 // loadSkin's steps, with the write-out and the binding passed in.
 void loadSkinWith(std::int32_t number, const std::function<void()>& ensureEngine,
-                  const std::function<skinh::AttachResFn()>& entryPoint);
+                  const std::function<skin::engine::AttachResFn()>& entryPoint);
 } // namespace detail
 
 } // namespace skin

@@ -13,9 +13,9 @@
 
 namespace testsupport {
 
-core::StoredLayout storedLayout()
+app::core::StoredLayout storedLayout()
 {
-    auto parsed = core::parseStoredLayout(assets::storedLayout());
+    auto parsed = app::core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         throw std::runtime_error("stored layout does not parse");
     return *parsed.layout;
@@ -30,7 +30,7 @@ std::unique_ptr<app::Form> buildStoredForm(app::HandlerTable handlers)
     return form;
 }
 
-std::uint32_t idOf(const core::StoredLayout& layout, const char* utf8Name)
+std::uint32_t idOf(const app::core::StoredLayout& layout, const char* utf8Name)
 {
     const std::string name = platform::utf8ToGbk(utf8Name);
     for (const auto& e : layout.entries)

@@ -14,7 +14,7 @@
 namespace testsupport {
 
 // The stored layout as built into the program.
-core::StoredLayout storedLayout();
+app::core::StoredLayout storedLayout();
 
 // Builds the stored layout's window as the program does (shown, offscreen,
 // taking the user's keys, menu and drops) with the given handlers, by
@@ -23,7 +23,7 @@ core::StoredLayout storedLayout();
 std::unique_ptr<app::Form> buildStoredForm(app::HandlerTable handlers = app::systemHandlers({}));
 
 // The entry id of the control named `utf8Name` in the stored layout.
-std::uint32_t idOf(const core::StoredLayout& layout, const char* utf8Name);
+std::uint32_t idOf(const app::core::StoredLayout& layout, const char* utf8Name);
 QWidget* widgetNamed(app::Form& form, const char* utf8Name);
 
 // Processes pending events so paints and posted events have run.

@@ -2,9 +2,9 @@
 // focused control does.
 #pragma once
 
-#include "key_press.h"
+#include "base/key_press.h"
 
-namespace core {
+namespace app::core {
 
 struct KeyContext {
     // The focused control's kind claims this key for itself (Enter in a
@@ -32,6 +32,6 @@ enum class KeyAction {
     PasteIllustration, // show the clipboard's picture in the illustration frame
 };
 
-KeyAction applyKeyRules(const KeyPress& key, const KeyContext& ctx);
+KeyAction applyKeyRules(const base::KeyPress& key, const KeyContext& ctx);
 
-} // namespace core
+} // namespace app::core

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace core {
+namespace app::core {
 
 std::int32_t LayoutEntry::pointerChoice() const
 {
     if (pointer.size() < 4)
         return 0;
-    ByteReader r(pointer);
+    base::ByteReader r(pointer);
     std::int32_t v = 0;
     r.i32(v);
     return v;
@@ -44,9 +44,9 @@ const char* toString(LayoutError e)
     return "?";
 }
 
-bool parseEntry(ByteView data, LayoutEntry& e)
+bool parseEntry(base::ByteView data, LayoutEntry& e)
 {
-    ByteReader r(data);
+    base::ByteReader r(data);
     std::uint32_t reserved;
     if (!r.u32(e.kind) || !r.u32(e.eventSource) || !r.skip(16))
         return false;
@@ -64,7 +64,7 @@ bool parseEntry(ByteView data, LayoutEntry& e)
     for (auto& c : e.children)
         r.u32(c);
     std::uint32_t pointerSize;
-    ByteView pointer;
+    base::ByteView pointer;
     if (!r.u32(pointerSize) || !r.take(pointerSize, pointer))
         return false;
     e.pointer.assign(pointer.begin(), pointer.end());
@@ -82,14 +82,14 @@ bool parseEntry(ByteView data, LayoutEntry& e)
     }
     if (!r.skip(20))
         return false;
-    const ByteView settings = r.rest();
+    const base::ByteView settings = r.rest();
     e.settings.assign(settings.begin(), settings.end());
     return true;
 }
 
-Bytes writeEntry(const LayoutEntry& e)
+base::Bytes writeEntry(const LayoutEntry& e)
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(e.kind);
     w.u32(e.eventSource);
     for (int i = 0; i < 4; ++i)
@@ -126,13 +126,13 @@ namespace {
 
 bool isContainer(std::uint32_t kindCode)
 {
-    return kindCode == kind::Window || kindCode == kind::PicBox;
+    return kindCode == base::kind::Window || kindCode == base::kind::PicBox;
 }
 
 LayoutError validate(const StoredLayout& layout)
 {
     const auto& entries = layout.entries;
-    if (entries.empty() || entries[0].kind != kind::Window)
+    if (entries.empty() || entries[0].kind != base::kind::Window)
         return LayoutError::NoWindow;
     std::unordered_map<std::uint32_t, std::size_t> index;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -145,7 +145,7 @@ LayoutError validate(const StoredLayout& layout)
     state[0] = 2;
     std::vector<std::size_t> chain;
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (entries[i].kind == kind::Window)
+        if (entries[i].kind == base::kind::Window)
             return LayoutError::BadParent; // only entry 0 may be a window
         chain.clear();
         std::size_t at = i;
@@ -172,10 +172,10 @@ LayoutError validate(const StoredLayout& layout)
 
 } // namespace
 
-LayoutParse parseStoredLayout(ByteView data)
+LayoutParse parseStoredLayout(base::ByteView data)
 {
     LayoutParse result;
-    ByteReader r(data);
+    base::ByteReader r(data);
     StoredLayout layout;
     std::uint32_t count;
     if (!r.u32(layout.id) || !r.u32(count)) {
@@ -195,7 +195,7 @@ LayoutParse parseStoredLayout(ByteView data)
         r.u32(e.id);
     for (auto& e : layout.entries) {
         std::uint32_t length;
-        ByteView body;
+        base::ByteView body;
         if (!r.u32(length) || !r.take(length, body)) {
             result.error = LayoutError::Truncated;
             return result;
@@ -217,9 +217,9 @@ LayoutParse parseStoredLayout(ByteView data)
     return result;
 }
 
-Bytes writeStoredLayout(const StoredLayout& layout)
+base::Bytes writeStoredLayout(const StoredLayout& layout)
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(layout.id);
     w.u32(static_cast<std::uint32_t>(layout.entries.size()));
     for (const auto& e : layout.entries)
@@ -229,4 +229,4 @@ Bytes writeStoredLayout(const StoredLayout& layout)
     return w.take();
 }
 
-} // namespace core
+} // namespace app::core

@@ -19,15 +19,15 @@
 // 0xFFFFFFFF means no handler.
 #pragma once
 
-#include "bytes.h"
-#include "kind_codes.h"
+#include "base/bytes.h"
+#include "base/kind_codes.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace core {
+namespace app::core {
 
 namespace handler {
 inline constexpr std::uint32_t None = 0xFFFFFFFFu;
@@ -60,12 +60,12 @@ struct LayoutEntry {
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     std::uint32_t parent = 0; // 0: the main window
     std::vector<std::uint32_t> children;
-    Bytes pointer; // a u32 pointer choice as stored
+    base::Bytes pointer; // a u32 pointer choice as stored
     std::string tag; // GBK
     std::uint32_t flags = 0;
     std::int32_t tabOrder = 0;
     std::vector<EventBinding> bindings;
-    Bytes settings; // the kind's settings record, possibly empty
+    base::Bytes settings; // the kind's settings record, possibly empty
 
     bool visible() const { return flags & flag::Visible; }
     bool disabled() const { return flags & flag::Disabled; }
@@ -103,12 +103,12 @@ struct LayoutParse {
 
 // Parses and validates; on success every parent exists and is the main window
 // or a picture box, and entry 0 is the main window.
-LayoutParse parseStoredLayout(ByteView data);
-Bytes writeStoredLayout(const StoredLayout& layout);
+LayoutParse parseStoredLayout(base::ByteView data);
+base::Bytes writeStoredLayout(const StoredLayout& layout);
 
 // One entry alone (the common part and the settings record), as stored
 // between its length prefix.
-bool parseEntry(ByteView data, LayoutEntry& out);
-Bytes writeEntry(const LayoutEntry& e);
+bool parseEntry(base::ByteView data, LayoutEntry& out);
+base::Bytes writeEntry(const LayoutEntry& e);
 
-} // namespace core
+} // namespace app::core

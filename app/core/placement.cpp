@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace app::core {
 
 namespace {
 
@@ -21,7 +21,7 @@ ScreenPoint startPlace(int screenWidth, int screenHeight, ScreenRect available, 
     if (available.width <= 0 || available.height <= 0)
         return {x, y};
     return {clampInto(x, available.left, available.width, width),
-        clampInto(y, available.top, available.height, height)};
+            clampInto(y, available.top, available.height, height)};
 }
 
-} // namespace core
+} // namespace app::core

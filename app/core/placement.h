@@ -1,7 +1,7 @@
 // Where the main window starts on the screen.
 #pragma once
 
-namespace core {
+namespace app::core {
 
 struct ScreenRect {
     int left = 0;
@@ -27,4 +27,4 @@ struct ScreenPoint {
 // neither moved nor closed with the mouse.
 ScreenPoint startPlace(int screenWidth, int screenHeight, ScreenRect available, int width, int height);
 
-} // namespace core
+} // namespace app::core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace app::core {
 
 std::vector<int> tabSequence(std::span<const TabCandidate> candidates)
 {
@@ -11,8 +11,8 @@ std::vector<int> tabSequence(std::span<const TabCandidate> candidates)
         if (!it->eligible)
             continue;
         // After every control already listed whose order is <= its own.
-        const auto pos = std::find_if(
-            list.begin(), list.end(), [&](const TabCandidate* c) { return c->tabOrder > it->tabOrder; });
+        const auto pos =
+            std::find_if(list.begin(), list.end(), [&](const TabCandidate* c) { return c->tabOrder > it->tabOrder; });
         list.insert(pos, &*it);
     }
     std::vector<int> sequence;
@@ -34,4 +34,4 @@ int nextInSequence(const std::vector<int>& sequence, int current, bool backwards
     return sequence[static_cast<std::size_t>((i + (backwards ? n - 1 : 1)) % n)];
 }
 
-} // namespace core
+} // namespace app::core

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace core {
+namespace app::core {
 
 struct TabCandidate {
     int entry = 0; // layout entry index
@@ -25,4 +25,4 @@ std::vector<int> tabSequence(std::span<const TabCandidate> candidates);
 // Returns -1 for an empty sequence.
 int nextInSequence(const std::vector<int>& sequence, int current, bool backwards);
 
-} // namespace core
+} // namespace app::core

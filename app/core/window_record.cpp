@@ -1,10 +1,10 @@
 #include "window_record.h"
 
-namespace core {
+namespace app::core {
 
-RecordError WindowSettings::read(ByteView record, WindowSettings& out)
+base::RecordError WindowSettings::read(base::ByteView record, WindowSettings& out)
 {
-    return readRecord(record, out, [](ByteReader& r, std::uint32_t version, WindowSettings& s) {
+    return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t version, WindowSettings& s) {
         bool ok = r.i32(s.borderStyle) && r.i32(s.placement) && r.u32(s.background) && r.i32(s.maximiseBox)
             && r.i32(s.minimiseBox) && r.i32(s.controlBox) && r.i32(s.startPosition) && r.i32(s.movable)
             && r.i32(s.playCount) && r.i32(s.enterMovesFocus) && r.i32(s.escCloses) && r.i32(s.f1OpensHelp)
@@ -19,21 +19,23 @@ RecordError WindowSettings::read(ByteView record, WindowSettings& out)
         if (ok && version >= 5)
             ok = r.i32(s.keepTitleActive);
         if (ok && version >= 6)
-            ok = readCountedText(r, s.className);
-        return ok && readCountedBytes(r, s.backgroundPicture) && readCountedBytes(r, s.icon)
-            && readCountedBytes(r, s.music) && readCountedText(r, s.title) && readCountedText(r, s.helpFile);
+            ok = base::readCountedText(r, s.className);
+        return ok && base::readCountedBytes(r, s.backgroundPicture) && base::readCountedBytes(r, s.icon)
+            && base::readCountedBytes(r, s.music) && base::readCountedText(r, s.title)
+            && base::readCountedText(r, s.helpFile);
     });
 }
 
-Bytes WindowSettings::write() const
+base::Bytes WindowSettings::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(kVersion);
     for (std::int32_t v : {borderStyle, placement})
         w.i32(v);
     w.u32(background);
-    for (std::int32_t v : {maximiseBox, minimiseBox, controlBox, startPosition, movable, playCount, enterMovesFocus,
-             escCloses, f1OpensHelp, helpContext, showInTaskbar, dragAnywhere, shape, alwaysOnTop, keepTitleActive})
+    for (std::int32_t v :
+         {maximiseBox, minimiseBox, controlBox, startPosition, movable, playCount, enterMovesFocus, escCloses,
+          f1OpensHelp, helpContext, showInTaskbar, dragAnywhere, shape, alwaysOnTop, keepTitleActive})
         w.i32(v);
     w.counted(className);
     w.counted(backgroundPicture);
@@ -44,7 +46,7 @@ Bytes WindowSettings::write() const
     return w.take();
 }
 
-Value WindowSettings::get(int index) const
+base::Value WindowSettings::get(int index) const
 {
     switch (index) {
     case kTitle: return title;
@@ -75,35 +77,35 @@ Value WindowSettings::get(int index) const
     }
 }
 
-void WindowSettings::set(int index, const Value& v)
+void WindowSettings::set(int index, const base::Value& v)
 {
     switch (index) {
-    case kTitle: title = asText(v); break;
-    case kBorderStyle: borderStyle = clampChoice(asInt(v), 0, 6); break;
-    case kBackground: background = asColour(v); break;
-    case kBackgroundPicture: backgroundPicture = asBytesValue(v); break;
-    case kPlacement: placement = clampChoice(asInt(v), 0, 3); break;
-    case kMusic: music = asBytesValue(v); break;
-    case kPlayCount: playCount = clampChoice(asInt(v), 0, 2); break;
-    case kControlBox: controlBox = asInt(v); break;
-    case kMaximiseBox: maximiseBox = asInt(v); break;
-    case kMinimiseBox: minimiseBox = asInt(v); break;
-    case kStartPosition: startPosition = clampChoice(asInt(v), 0, 3); break;
-    case kMovable: movable = asInt(v); break;
-    case kIcon: icon = asBytesValue(v); break;
-    case kEnterMovesFocus: enterMovesFocus = asInt(v); break;
-    case kEscCloses: escCloses = asInt(v); break;
-    case kF1OpensHelp: f1OpensHelp = asInt(v); break;
-    case kHelpFile: helpFile = asText(v); break;
-    case kHelpContext: helpContext = asInt(v); break;
-    case kShowInTaskbar: showInTaskbar = asInt(v); break;
-    case kDragAnywhere: dragAnywhere = asInt(v); break;
-    case kShape: shape = clampChoice(asInt(v), 0, 29); break;
-    case kAlwaysOnTop: alwaysOnTop = asInt(v); break;
-    case kKeepTitleActive: keepTitleActive = asInt(v); break;
-    case kClassName: className = asText(v); break;
+    case kTitle: title = base::asText(v); break;
+    case kBorderStyle: borderStyle = base::clampChoice(base::asInt(v), 0, 6); break;
+    case kBackground: background = base::asColour(v); break;
+    case kBackgroundPicture: backgroundPicture = base::asBytesValue(v); break;
+    case kPlacement: placement = base::clampChoice(base::asInt(v), 0, 3); break;
+    case kMusic: music = base::asBytesValue(v); break;
+    case kPlayCount: playCount = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kControlBox: controlBox = base::asInt(v); break;
+    case kMaximiseBox: maximiseBox = base::asInt(v); break;
+    case kMinimiseBox: minimiseBox = base::asInt(v); break;
+    case kStartPosition: startPosition = base::clampChoice(base::asInt(v), 0, 3); break;
+    case kMovable: movable = base::asInt(v); break;
+    case kIcon: icon = base::asBytesValue(v); break;
+    case kEnterMovesFocus: enterMovesFocus = base::asInt(v); break;
+    case kEscCloses: escCloses = base::asInt(v); break;
+    case kF1OpensHelp: f1OpensHelp = base::asInt(v); break;
+    case kHelpFile: helpFile = base::asText(v); break;
+    case kHelpContext: helpContext = base::asInt(v); break;
+    case kShowInTaskbar: showInTaskbar = base::asInt(v); break;
+    case kDragAnywhere: dragAnywhere = base::asInt(v); break;
+    case kShape: shape = base::clampChoice(base::asInt(v), 0, 29); break;
+    case kAlwaysOnTop: alwaysOnTop = base::asInt(v); break;
+    case kKeepTitleActive: keepTitleActive = base::asInt(v); break;
+    case kClassName: className = base::asText(v); break;
     default: break;
     }
 }
 
-} // namespace core
+} // namespace app::core

@@ -10,14 +10,14 @@
 // Fields a lower version lacks keep their defaults.
 #pragma once
 
-#include "bytes.h"
-#include "record.h"
-#include "value.h"
+#include "base/bytes.h"
+#include "base/record.h"
+#include "base/value.h"
 
 #include <cstdint>
 #include <string>
 
-namespace core {
+namespace app::core {
 
 struct WindowSettings {
     static constexpr std::uint32_t kVersion = 6;
@@ -50,17 +50,17 @@ struct WindowSettings {
 
     std::string title;
     std::int32_t borderStyle = 2; // 0..6
-    Colour background = kButtonFace;
-    Bytes backgroundPicture;
+    base::Colour background = base::kButtonFace;
+    base::Bytes backgroundPicture;
     std::int32_t placement = 1; // 0..3
-    Bytes music;
+    base::Bytes music;
     std::int32_t playCount = 0; // 0..2
     std::int32_t controlBox = 1;
     std::int32_t maximiseBox = 0;
     std::int32_t minimiseBox = 0;
     std::int32_t startPosition = 1; // 0..3
     std::int32_t movable = 1;
-    Bytes icon;
+    base::Bytes icon;
     std::int32_t enterMovesFocus = 0;
     std::int32_t escCloses = 1;
     std::int32_t f1OpensHelp = 0;
@@ -74,14 +74,14 @@ struct WindowSettings {
     std::string className;
 
     // An empty record leaves the defaults.
-    static RecordError read(ByteView record, WindowSettings& out);
-    Bytes write() const;
+    static base::RecordError read(base::ByteView record, WindowSettings& out);
+    base::Bytes write() const;
 
-    Value get(int index) const;
+    base::Value get(int index) const;
     // Choices are clamped into their range; unknown indexes are ignored.
-    void set(int index, const Value& v);
+    void set(int index, const base::Value& v);
 
     bool operator==(const WindowSettings&) const = default;
 };
 
-} // namespace core
+} // namespace app::core

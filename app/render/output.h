@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace render {
+namespace app::render {
 
 // Texts files above this are refused: six short texts never come near it,
 // and a device such as /dev/zero would otherwise be read without end.
@@ -16,8 +16,7 @@ inline constexpr std::size_t kMaxTextsBytes = 1024 * 1024;
 // Reads a texts file: a regular file (a named pipe, a device or a directory
 // is refused without being read, and nothing waits for a writer) of at most
 // `limit` bytes. False with a message in `error` otherwise.
-bool readTextsFile(const std::string& path, std::string& out, std::string& error,
-                   std::size_t limit = kMaxTextsBytes);
+bool readTextsFile(const std::string& path, std::string& out, std::string& error, std::size_t limit = kMaxTextsBytes);
 
 // Says on the standard error output what was wrong with the command line
 // and where the help is, as `program: message` and `Try 'program --help'.`;
@@ -42,4 +41,4 @@ bool optionValue(int argc, char** argv, int& i, std::string& into);
 // Returns an empty string, or what went wrong.
 std::string writeOutput(const std::string& path, std::span<const unsigned char> bytes);
 
-} // namespace render
+} // namespace app::render

@@ -1,10 +1,10 @@
 #include "renderer.h"
 
 #include "app/canvas.h"
-#include "app/core/entry_ids.h"
 #include "app/identity.h"
 #include "app/startup.h"
 #include "assets/assets.h"
+#include "base/entry_ids.h"
 #include "cover/actions.h"
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
@@ -34,27 +34,28 @@
 #include <utility>
 #include <vector>
 
-namespace render {
+namespace app::render {
 
 namespace {
 
-constexpr std::uint32_t kBoxes[6] = {core::entry::EditBox1, core::entry::EditBox2, core::entry::EditBox3,
-    core::entry::EditBox4, core::entry::EditBox5, core::entry::EditBox6};
+constexpr std::uint32_t kBoxes[6] = {base::entry::EditBox1, base::entry::EditBox2, base::entry::EditBox3,
+                                     base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
 
 // Why a picture file can't be shown, in words.
-std::string whyNotShown(const core::Bytes& bytes)
+std::string whyNotShown(const base::Bytes& bytes)
 {
-    picture::Options options;
+    cover::picture::Options options;
     options.allFrames = false;
-    switch (picture::decode(bytes, options).error) {
-    case picture::Error::None: return "the picture can't be shown";
-    case picture::Error::Unrecognised:
-        return "not a picture of a kind the program shows (" + picture::kindsInWords(false) + ")";
-    case picture::Error::BadHeader: return "the picture's header is damaged";
-    case picture::Error::Unsupported: return "a variant of its picture kind that the program does not show";
-    case picture::Error::Truncated: return "the picture ends before its last pixel";
-    case picture::Error::TooLarge: return "the picture is too large (at most 65536 pixels a side, 64 megapixels)";
-    case picture::Error::Corrupt: return "the picture's data is damaged";
+    switch (cover::picture::decode(bytes, options).error) {
+    case cover::picture::Error::None: return "the picture can't be shown";
+    case cover::picture::Error::Unrecognised:
+        return "not a picture of a kind the program shows (" + cover::picture::kindsInWords(false) + ")";
+    case cover::picture::Error::BadHeader: return "the picture's header is damaged";
+    case cover::picture::Error::Unsupported: return "a variant of its picture kind that the program does not show";
+    case cover::picture::Error::Truncated: return "the picture ends before its last pixel";
+    case cover::picture::Error::TooLarge:
+        return "the picture is too large (at most 65536 pixels a side, 64 megapixels)";
+    case cover::picture::Error::Corrupt: return "the picture's data is damaged";
     }
     return "?";
 }
@@ -307,7 +308,8 @@ std::unique_ptr<QApplication> startHeadless(const char* program, char* argv0)
 {
     static const char* name = program;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    for (const char* v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"})
+    for (const char* v :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_PLATFORMTHEME"})
         ::unsetenv(v);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -379,7 +381,7 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
 
 CoverWindow::CoverWindow(bool skinned)
 {
-    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         return;
     // The start skin as the program binds it, but from an engine that is
@@ -397,8 +399,8 @@ CoverWindow::CoverWindow(bool skinned)
     // again as drawing the cover.
     form_->window()->hide();
     for (std::size_t i = 0; i < 6; ++i)
-        presets_[i] = form_->get(kBoxes[i], core::EditBoxSettings::kContent);
-    builtInPicture_ = form_->get(core::entry::PicBox2, core::PicBoxSettings::kPicture);
+        presets_[i] = form_->get(kBoxes[i], cover::core::EditBoxSettings::kContent);
+    builtInPicture_ = form_->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture);
 }
 
 CoverWindow::~CoverWindow() = default;
@@ -409,9 +411,9 @@ void CoverWindow::reset()
     // decodes it again.
     for (std::size_t i = 0; i < 6; ++i)
         if (std::exchange(textChanged_[i], false))
-            form_->set(kBoxes[i], core::EditBoxSettings::kContent, presets_[i]);
+            form_->set(kBoxes[i], cover::core::EditBoxSettings::kContent, presets_[i]);
     if (std::exchange(pictureChanged_, false))
-        form_->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, builtInPicture_);
+        form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, builtInPicture_);
 }
 
 QImage CoverWindow::render(const Request& request, QString& error)
@@ -420,7 +422,7 @@ QImage CoverWindow::render(const Request& request, QString& error)
         error = QStringLiteral("the window can't be built");
         return {};
     }
-    core::Bytes picture;
+    base::Bytes picture;
     const bool withPicture = request.illustrationBytes || !request.illustration.isEmpty();
     const QString pictureName = request.illustrationBytes ? QStringLiteral("the picture") : request.illustration;
     if (request.illustrationBytes) {
@@ -447,27 +449,27 @@ QImage CoverWindow::render(const Request& request, QString& error)
     struct ResetAfter {
         CoverWindow* window;
         ~ResetAfter() { window->reset(); }
-    } resetAfter {this};
+    } resetAfter{this};
 
     // What a user does: rewrite the boxes, press 生成效果, load the picture.
     for (std::size_t i = 0; i < 6; ++i) {
         if (request.texts[i]) {
-            form_->set(kBoxes[i], core::EditBoxSettings::kContent, platform::toGbk(boxText(*request.texts[i])));
+            form_->set(kBoxes[i], cover::core::EditBoxSettings::kContent, platform::toGbk(boxText(*request.texts[i])));
             textChanged_[i] = true;
         }
     }
     cover::compose(*form_);
     if (withPicture) {
-        form_->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, std::move(picture));
+        form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, std::move(picture));
         pictureChanged_ = true;
         // The window would show an empty frame; here that is an error that
         // says why (the bytes are taken back from the box only then).
-        const auto* box = qobject_cast<const cover::PicBoxWidget*>(form_->control(core::entry::PicBox2)->widget());
-        if (box && box->pictureKind() == picture::Kind::None) {
-            const auto held = form_->get(core::entry::PicBox2, core::PicBoxSettings::kPicture);
-            const auto* bytes = std::get_if<core::Bytes>(&held);
+        const auto* box = qobject_cast<const cover::PicBoxWidget*>(form_->control(base::entry::PicBox2)->widget());
+        if (box && box->pictureKind() == cover::picture::Kind::None) {
+            const auto held = form_->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture);
+            const auto* bytes = std::get_if<base::Bytes>(&held);
             error = QStringLiteral("%1: %2").arg(pictureName,
-                QString::fromStdString(whyNotShown(bytes ? *bytes : core::Bytes())));
+                                                 QString::fromStdString(whyNotShown(bytes ? *bytes : base::Bytes())));
             return {};
         }
     }
@@ -498,4 +500,4 @@ QByteArray encodeCover(const QImage& cover, const char* format, QString& error)
     return bytes;
 }
 
-} // namespace render
+} // namespace app::render

@@ -3,8 +3,8 @@
 // written as a PNG file.
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/value.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -20,7 +20,7 @@ namespace app {
 class Form;
 }
 
-namespace render {
+namespace app::render {
 
 // The toolkit for a program that draws covers with no display: the
 // offscreen platform at the canvas's own pixel size whatever scaling the
@@ -44,7 +44,7 @@ struct Request {
     // Or the picture's bytes themselves, already in memory (a server's
     // upload): taken instead of `illustration` when set, and named "the
     // picture" in an error.
-    std::optional<core::Bytes> illustrationBytes;
+    std::optional<base::Bytes> illustrationBytes;
     QString output;
     // Attach the start skin as the program does, so that the strips where
     // the cover's picture boxes show their button-face background have the
@@ -91,9 +91,9 @@ private:
 
     std::unique_ptr<app::Form> form_;
     // The boxes' preset texts and the frame's built-in picture, as built.
-    std::array<core::Value, 6> presets_;
-    core::Value builtInPicture_;
-    std::array<bool, 6> textChanged_ {};
+    std::array<base::Value, 6> presets_;
+    base::Value builtInPicture_;
+    std::array<bool, 6> textChanged_{};
     bool pictureChanged_ = false;
 };
 
@@ -104,4 +104,4 @@ QImage renderCover(const Request& request, QString& error);
 // Empty with a message in `error` when the encoder fails.
 QByteArray encodeCover(const QImage& cover, const char* format, QString& error);
 
-} // namespace render
+} // namespace app::render

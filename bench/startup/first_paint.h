@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QFile>
 
-#include <cstdlib>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 
 class QuitAfterFirstPaint : public QObject {
 public:

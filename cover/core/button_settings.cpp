@@ -1,18 +1,18 @@
 #include "button_settings.h"
 
-namespace core {
+namespace cover::core {
 
-RecordError ButtonSettings::read(ByteView record, ButtonSettings& out)
+base::RecordError ButtonSettings::read(base::ByteView record, ButtonSettings& out)
 {
-    return readRecord(record, out, [](ByteReader& r, std::uint32_t, ButtonSettings& s) {
-        return r.i32(s.buttonType) && r.i32(s.hAlign) && r.i32(s.vAlign) && readCountedBytes(r, s.picture)
-            && readCountedBytes(r, s.font) && readCountedText(r, s.caption);
+    return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t, ButtonSettings& s) {
+        return r.i32(s.buttonType) && r.i32(s.hAlign) && r.i32(s.vAlign) && base::readCountedBytes(r, s.picture)
+            && base::readCountedBytes(r, s.font) && base::readCountedText(r, s.caption);
     });
 }
 
-Bytes ButtonSettings::write() const
+base::Bytes ButtonSettings::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(kVersion);
     w.i32(buttonType);
     w.i32(hAlign);
@@ -23,7 +23,7 @@ Bytes ButtonSettings::write() const
     return w.take();
 }
 
-Value ButtonSettings::get(int index) const
+base::Value ButtonSettings::get(int index) const
 {
     switch (index) {
     case kPicture: return picture;
@@ -36,17 +36,17 @@ Value ButtonSettings::get(int index) const
     }
 }
 
-void ButtonSettings::set(int index, const Value& v)
+void ButtonSettings::set(int index, const base::Value& v)
 {
     switch (index) {
-    case kPicture: picture = asBytesValue(v); break;
-    case kButtonType: buttonType = clampChoice(asInt(v), 0, 1); break;
-    case kCaption: caption = asText(v); break;
-    case kHAlign: hAlign = clampChoice(asInt(v), 0, 2); break;
-    case kVAlign: vAlign = clampChoice(asInt(v), 0, 2); break;
-    case kFont: font = asBytesValue(v); break;
+    case kPicture: picture = base::asBytesValue(v); break;
+    case kButtonType: buttonType = base::clampChoice(base::asInt(v), 0, 1); break;
+    case kCaption: caption = base::asText(v); break;
+    case kHAlign: hAlign = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kVAlign: vAlign = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kFont: font = base::asBytesValue(v); break;
     default: break;
     }
 }
 
-} // namespace core
+} // namespace cover::core

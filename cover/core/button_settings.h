@@ -6,11 +6,11 @@
 //   u32 C + caption (GBK).
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/record.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/record.h"
+#include "base/value.h"
 
-namespace core {
+namespace cover::core {
 
 // "按钮" in GBK, the caption of a button made without a record.
 inline const std::string kDefaultButtonCaption = "\xB0\xB4\xC5\xA5";
@@ -26,19 +26,19 @@ struct ButtonSettings {
     static constexpr int kVAlign = 12;
     static constexpr int kFont = 13;
 
-    Bytes picture;
+    base::Bytes picture;
     std::int32_t buttonType = 0; // 1: the window's default button
     std::string caption = kDefaultButtonCaption;
     std::int32_t hAlign = 1;
     std::int32_t vAlign = 1;
-    Bytes font;
+    base::Bytes font;
 
-    static RecordError read(ByteView record, ButtonSettings& out);
-    Bytes write() const;
-    Value get(int index) const;
-    void set(int index, const Value& v);
+    static base::RecordError read(base::ByteView record, ButtonSettings& out);
+    base::Bytes write() const;
+    base::Value get(int index) const;
+    void set(int index, const base::Value& v);
 
     bool operator==(const ButtonSettings&) const = default;
 };
 
-} // namespace core
+} // namespace cover::core

@@ -2,32 +2,32 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cover::core {
 
-RecordError CommonDlgSettings::read(ByteView record, CommonDlgSettings& out)
+base::RecordError CommonDlgSettings::read(base::ByteView record, CommonDlgSettings& out)
 {
-    return readRecord(record, out, [](ByteReader& r, std::uint32_t, CommonDlgSettings& s) {
+    return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t, CommonDlgSettings& s) {
         bool ok = r.i32(s.dialogType) && r.i32(s.filterIndex);
         for (std::int32_t* f :
-            {&s.createPrompt, &s.fileMustExist, &s.overwritePrompt, &s.pathMustExist, &s.keepCurrentFolder})
+             {&s.createPrompt, &s.fileMustExist, &s.overwritePrompt, &s.pathMustExist, &s.keepCurrentFolder})
             ok = ok && r.i32(*f);
         ok = ok && r.u32(s.fontColour);
         for (std::int32_t* f : {&s.bold, &s.italic, &s.strikeOut, &s.underline})
             ok = ok && r.i32(*f);
         ok = ok && r.i32(s.fontSize) && r.i32(s.helpCommand) && r.i32(s.helpContext);
         for (std::string* t :
-            {&s.title, &s.fileName, &s.filter, &s.defaultExtension, &s.initialFolder, &s.fontName, &s.helpFile})
-            ok = ok && readCountedText(r, *t);
+             {&s.title, &s.fileName, &s.filter, &s.defaultExtension, &s.initialFolder, &s.fontName, &s.helpFile})
+            ok = ok && base::readCountedText(r, *t);
         return ok;
     });
 }
 
-Bytes CommonDlgSettings::write() const
+base::Bytes CommonDlgSettings::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(kVersion);
-    for (std::int32_t v : {dialogType, filterIndex, createPrompt, fileMustExist, overwritePrompt, pathMustExist,
-             keepCurrentFolder})
+    for (std::int32_t v :
+         {dialogType, filterIndex, createPrompt, fileMustExist, overwritePrompt, pathMustExist, keepCurrentFolder})
         w.i32(v);
     w.u32(fontColour);
     for (std::int32_t v : {bold, italic, strikeOut, underline, fontSize, helpCommand, helpContext})
@@ -37,7 +37,7 @@ Bytes CommonDlgSettings::write() const
     return w.take();
 }
 
-Value CommonDlgSettings::get(int index) const
+base::Value CommonDlgSettings::get(int index) const
 {
     switch (index) {
     case kDialogType: return dialogType;
@@ -66,33 +66,33 @@ Value CommonDlgSettings::get(int index) const
     }
 }
 
-void CommonDlgSettings::set(int index, const Value& v)
+void CommonDlgSettings::set(int index, const base::Value& v)
 {
     switch (index) {
-    case kDialogType: dialogType = clampChoice(asInt(v), 0, 3); break;
-    case kTitle: title = asText(v); break;
-    case kFileName: fileName = asText(v); break;
-    case kFilter: filter = asText(v); break;
-    case kFilterIndex: filterIndex = std::max(0, asInt(v)); break;
-    case kDefaultExtension: defaultExtension = asText(v); break;
-    case kInitialFolder: initialFolder = asText(v); break;
-    case kCreatePrompt: createPrompt = asInt(v); break;
-    case kFileMustExist: fileMustExist = asInt(v); break;
-    case kOverwritePrompt: overwritePrompt = asInt(v); break;
-    case kPathMustExist: pathMustExist = asInt(v); break;
-    case kKeepCurrentFolder: keepCurrentFolder = asInt(v); break;
-    case kFontColour: fontColour = asColour(v); break;
-    case kBold: bold = asInt(v); break;
-    case kItalic: italic = asInt(v); break;
-    case kStrikeOut: strikeOut = asInt(v); break;
-    case kUnderline: underline = asInt(v); break;
-    case kFontName: fontName = asText(v); break;
-    case kFontSize: fontSize = std::max(0, asInt(v)); break;
-    case kHelpFile: helpFile = asText(v); break;
-    case kHelpCommand: helpCommand = clampChoice(asInt(v), 0, 5); break;
-    case kHelpContext: helpContext = asInt(v); break;
+    case kDialogType: dialogType = base::clampChoice(base::asInt(v), 0, 3); break;
+    case kTitle: title = base::asText(v); break;
+    case kFileName: fileName = base::asText(v); break;
+    case kFilter: filter = base::asText(v); break;
+    case kFilterIndex: filterIndex = std::max(0, base::asInt(v)); break;
+    case kDefaultExtension: defaultExtension = base::asText(v); break;
+    case kInitialFolder: initialFolder = base::asText(v); break;
+    case kCreatePrompt: createPrompt = base::asInt(v); break;
+    case kFileMustExist: fileMustExist = base::asInt(v); break;
+    case kOverwritePrompt: overwritePrompt = base::asInt(v); break;
+    case kPathMustExist: pathMustExist = base::asInt(v); break;
+    case kKeepCurrentFolder: keepCurrentFolder = base::asInt(v); break;
+    case kFontColour: fontColour = base::asColour(v); break;
+    case kBold: bold = base::asInt(v); break;
+    case kItalic: italic = base::asInt(v); break;
+    case kStrikeOut: strikeOut = base::asInt(v); break;
+    case kUnderline: underline = base::asInt(v); break;
+    case kFontName: fontName = base::asText(v); break;
+    case kFontSize: fontSize = std::max(0, base::asInt(v)); break;
+    case kHelpFile: helpFile = base::asText(v); break;
+    case kHelpCommand: helpCommand = base::clampChoice(base::asInt(v), 0, 5); break;
+    case kHelpContext: helpContext = base::asInt(v); break;
     default: break;
     }
 }
 
-} // namespace core
+} // namespace cover::core

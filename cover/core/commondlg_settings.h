@@ -10,11 +10,11 @@
 //   help file.
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/record.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/record.h"
+#include "base/value.h"
 
-namespace core {
+namespace cover::core {
 
 struct CommonDlgSettings {
     static constexpr std::uint32_t kVersion = 1;
@@ -55,7 +55,7 @@ struct CommonDlgSettings {
     std::int32_t overwritePrompt = 1;
     std::int32_t pathMustExist = 1;
     std::int32_t keepCurrentFolder = 0;
-    Colour fontColour = 0;
+    base::Colour fontColour = 0;
     std::int32_t bold = 0;
     std::int32_t italic = 0;
     std::int32_t strikeOut = 0;
@@ -66,14 +66,14 @@ struct CommonDlgSettings {
     std::int32_t helpCommand = 0; // 0..5
     std::int32_t helpContext = 0;
 
-    static RecordError read(ByteView record, CommonDlgSettings& out);
-    Bytes write() const;
-    Value get(int index) const;
+    static base::RecordError read(base::ByteView record, CommonDlgSettings& out);
+    base::Bytes write() const;
+    base::Value get(int index) const;
     // Clamps the dialog type to 0..3 and the help command to 0..5, and raises
     // a negative filter index or font size to 0.
-    void set(int index, const Value& v);
+    void set(int index, const base::Value& v);
 
     bool operator==(const CommonDlgSettings&) const = default;
 };
 
-} // namespace core
+} // namespace cover::core

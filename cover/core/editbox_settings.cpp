@@ -1,23 +1,24 @@
 #include "editbox_settings.h"
 
-namespace core {
+namespace cover::core {
 
-RecordError EditBoxSettings::read(ByteView record, EditBoxSettings& out)
+base::RecordError EditBoxSettings::read(base::ByteView record, EditBoxSettings& out)
 {
-    return readRecord(record, out, [](ByteReader& r, std::uint32_t version, EditBoxSettings& s) {
+    return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t version, EditBoxSettings& s) {
         const bool ok = r.i32(s.borderStyle) && r.u32(s.textColour) && r.u32(s.background) && r.i32(s.hideSelection)
             && r.i32(s.maxLength) && r.i32(s.multiLine) && r.i32(s.scrollBars) && r.i32(s.alignment)
             && r.i32(s.inputMode) && r.u16(s.passwordChar) && r.i32(s.caseConversion) && r.i32(s.spinMode)
             && r.i32(s.spinMinimum) && r.i32(s.spinMaximum) && r.i32(s.selectionStart) && r.i32(s.selectionLength)
-            && readCountedBytes(r, s.font) && readCountedText(r, s.content);
+            && base::readCountedBytes(r, s.font) && base::readCountedText(r, s.content);
         // The two names came with version 2.
-        return ok && (version < 2 || (readCountedText(r, s.dataSource) && readCountedText(r, s.dataColumn)));
+        return ok
+            && (version < 2 || (base::readCountedText(r, s.dataSource) && base::readCountedText(r, s.dataColumn)));
     });
 }
 
-Bytes EditBoxSettings::write() const
+base::Bytes EditBoxSettings::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(kVersion);
     w.i32(borderStyle);
     w.u32(textColour);
@@ -34,7 +35,7 @@ Bytes EditBoxSettings::write() const
     return w.take();
 }
 
-Value EditBoxSettings::get(int index) const
+base::Value EditBoxSettings::get(int index) const
 {
     switch (index) {
     case kContent: return content;
@@ -61,35 +62,35 @@ Value EditBoxSettings::get(int index) const
     }
 }
 
-void EditBoxSettings::set(int index, const Value& v)
+void EditBoxSettings::set(int index, const base::Value& v)
 {
     switch (index) {
-    case kContent: content = asText(v); break;
-    case kBorderStyle: borderStyle = clampChoice(asInt(v), 0, 5); break;
-    case kTextColour: textColour = asColour(v); break;
-    case kBackground: background = asColour(v); break;
-    case kFont: font = asBytesValue(v); break;
-    case kHideSelection: hideSelection = asInt(v); break;
-    case kMaxLength: maxLength = asInt(v); break;
-    case kMultiLine: multiLine = asInt(v); break;
-    case kScrollBars: scrollBars = clampChoice(asInt(v), 0, 3); break;
-    case kAlignment: alignment = clampChoice(asInt(v), 0, 2); break;
-    case kInputMode: inputMode = asInt(v); break;
+    case kContent: content = base::asText(v); break;
+    case kBorderStyle: borderStyle = base::clampChoice(base::asInt(v), 0, 5); break;
+    case kTextColour: textColour = base::asColour(v); break;
+    case kBackground: background = base::asColour(v); break;
+    case kFont: font = base::asBytesValue(v); break;
+    case kHideSelection: hideSelection = base::asInt(v); break;
+    case kMaxLength: maxLength = base::asInt(v); break;
+    case kMultiLine: multiLine = base::asInt(v); break;
+    case kScrollBars: scrollBars = base::clampChoice(base::asInt(v), 0, 3); break;
+    case kAlignment: alignment = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kInputMode: inputMode = base::asInt(v); break;
     case kPasswordChar: {
-        const std::string t = asText(v);
+        const std::string t = base::asText(v);
         passwordChar = t.empty() ? 0 : static_cast<std::uint8_t>(t[0]);
         break;
     }
-    case kCaseConversion: caseConversion = clampChoice(asInt(v), 0, 2); break;
-    case kSpinMode: spinMode = clampChoice(asInt(v), 0, 2); break;
-    case kSpinMinimum: spinMinimum = asInt(v); break;
-    case kSpinMaximum: spinMaximum = asInt(v); break;
-    case kSelectionStart: selectionStart = asInt(v); break;
-    case kSelectionLength: selectionLength = asInt(v); break;
-    case kDataSource: dataSource = asText(v); break;
-    case kDataColumn: dataColumn = asText(v); break;
+    case kCaseConversion: caseConversion = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kSpinMode: spinMode = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kSpinMinimum: spinMinimum = base::asInt(v); break;
+    case kSpinMaximum: spinMaximum = base::asInt(v); break;
+    case kSelectionStart: selectionStart = base::asInt(v); break;
+    case kSelectionLength: selectionLength = base::asInt(v); break;
+    case kDataSource: dataSource = base::asText(v); break;
+    case kDataColumn: dataColumn = base::asText(v); break;
     default: break;
     }
 }
 
-} // namespace core
+} // namespace cover::core

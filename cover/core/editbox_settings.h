@@ -10,11 +10,11 @@
 //   u32 C + content, [v2] u32 S + data source, u32 D + data column.
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/record.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/record.h"
+#include "base/value.h"
 
-namespace core {
+namespace cover::core {
 
 struct EditBoxSettings {
     static constexpr std::uint32_t kVersion = 2;
@@ -44,9 +44,9 @@ struct EditBoxSettings {
 
     std::string content; // GBK, line breaks as CR LF
     std::int32_t borderStyle = 1;
-    Colour textColour = 0x000000;
-    Colour background = 0xFFFFFF;
-    Bytes font;
+    base::Colour textColour = 0x000000;
+    base::Colour background = 0xFFFFFF;
+    base::Bytes font;
     std::int32_t hideSelection = 1;
     std::int32_t maxLength = 0; // 0: no limit of the box's own
     std::int32_t multiLine = 0;
@@ -63,14 +63,14 @@ struct EditBoxSettings {
     std::string dataSource;
     std::string dataColumn;
 
-    static RecordError read(ByteView record, EditBoxSettings& out);
-    Bytes write() const;
-    Value get(int index) const; // kSelectedText is the widget's business
-    void set(int index, const Value& v);
+    static base::RecordError read(base::ByteView record, EditBoxSettings& out);
+    base::Bytes write() const;
+    base::Value get(int index) const; // kSelectedText is the widget's business
+    void set(int index, const base::Value& v);
 
     bool readOnly() const { return inputMode == 1; }
 
     bool operator==(const EditBoxSettings&) const = default;
 };
 
-} // namespace core
+} // namespace cover::core

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cover::core {
 
-std::optional<FontRecord> FontRecord::parse(ByteView value)
+std::optional<FontRecord> FontRecord::parse(base::ByteView value)
 {
     if (value.size() != kSize)
         return std::nullopt;
-    ByteReader r(value);
+    base::ByteReader r(value);
     FontRecord f;
     r.i32(f.height);
     r.i32(f.width);
@@ -16,17 +16,17 @@ std::optional<FontRecord> FontRecord::parse(ByteView value)
     r.i32(f.orientation);
     r.i32(f.weight);
     for (std::uint8_t* b : {&f.italic, &f.underline, &f.strikeOut, &f.charSet, &f.outPrecision, &f.clipPrecision,
-             &f.quality, &f.pitchAndFamily})
+                            &f.quality, &f.pitchAndFamily})
         r.u8(*b);
-    ByteView face;
+    base::ByteView face;
     r.take(f.faceBytes.size(), face);
     std::copy(face.begin(), face.end(), f.faceBytes.begin());
     return f;
 }
 
-Bytes FontRecord::write() const
+base::Bytes FontRecord::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     for (std::int32_t v : {height, width, escapement, orientation, weight})
         w.i32(v);
     for (std::uint8_t b : {italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily})
@@ -59,4 +59,4 @@ FontRecord FontRecord::prepared() const
     return f;
 }
 
-} // namespace core
+} // namespace cover::core

@@ -7,14 +7,14 @@
 // the cell height; weight 400 is normal, 700 bold.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace core {
+namespace cover::core {
 
 struct FontRecord {
     static constexpr std::size_t kSize = 60;
@@ -35,8 +35,8 @@ struct FontRecord {
     std::array<std::uint8_t, 32> faceBytes{};
 
     // A font value counts only when it is exactly 60 bytes long.
-    static std::optional<FontRecord> parse(ByteView value);
-    Bytes write() const;
+    static std::optional<FontRecord> parse(base::ByteView value);
+    base::Bytes write() const;
 
     // The face name up to its first zero byte (GBK).
     std::string faceName() const;
@@ -49,4 +49,4 @@ struct FontRecord {
     bool operator==(const FontRecord&) const = default;
 };
 
-} // namespace core
+} // namespace cover::core

@@ -1,23 +1,23 @@
 #include "picbox_settings.h"
 
-namespace core {
+namespace cover::core {
 
-RecordError PicBoxSettings::read(ByteView record, PicBoxSettings& out)
+base::RecordError PicBoxSettings::read(base::ByteView record, PicBoxSettings& out)
 {
-    return readRecord(record, out, [](ByteReader& r, std::uint32_t version, PicBoxSettings& s) {
+    return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t version, PicBoxSettings& s) {
         std::uint32_t play;
         if (!r.i32(s.borderStyle) || !r.u32(s.background) || !r.i32(s.displayMode) || !r.u32(play)
-            || !readCountedBytes(r, s.picture))
+            || !base::readCountedBytes(r, s.picture))
             return false;
         s.playAnimation = play == 1;
         // The two names came with version 2.
-        return version < 2 || (readCountedText(r, s.dataSource) && readCountedText(r, s.dataColumn));
+        return version < 2 || (base::readCountedText(r, s.dataSource) && base::readCountedText(r, s.dataColumn));
     });
 }
 
-Bytes PicBoxSettings::write() const
+base::Bytes PicBoxSettings::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(kVersion);
     w.i32(borderStyle);
     w.u32(background);
@@ -29,7 +29,7 @@ Bytes PicBoxSettings::write() const
     return w.take();
 }
 
-Value PicBoxSettings::get(int index) const
+base::Value PicBoxSettings::get(int index) const
 {
     switch (index) {
     case kBorderStyle: return borderStyle;
@@ -43,18 +43,18 @@ Value PicBoxSettings::get(int index) const
     }
 }
 
-void PicBoxSettings::set(int index, const Value& v)
+void PicBoxSettings::set(int index, const base::Value& v)
 {
     switch (index) {
-    case kBorderStyle: borderStyle = clampChoice(asInt(v), 0, 5); break;
-    case kBackground: background = asColour(v); break;
-    case kPicture: picture = asBytesValue(v); break;
-    case kDisplayMode: displayMode = clampChoice(asInt(v), 0, 2); break;
-    case kPlayAnimation: playAnimation = asInt(v) != 0; break;
-    case kDataSource: dataSource = asText(v); break;
-    case kDataColumn: dataColumn = asText(v); break;
+    case kBorderStyle: borderStyle = base::clampChoice(base::asInt(v), 0, 5); break;
+    case kBackground: background = base::asColour(v); break;
+    case kPicture: picture = base::asBytesValue(v); break;
+    case kDisplayMode: displayMode = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kPlayAnimation: playAnimation = base::asInt(v) != 0; break;
+    case kDataSource: dataSource = base::asText(v); break;
+    case kDataColumn: dataColumn = base::asText(v); break;
     default: break;
     }
 }
 
-} // namespace core
+} // namespace cover::core

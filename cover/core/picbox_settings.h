@@ -7,11 +7,11 @@
 // A count of 0 or less means empty and no bytes follow.
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/record.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/record.h"
+#include "base/value.h"
 
-namespace core {
+namespace cover::core {
 
 struct PicBoxSettings {
     static constexpr std::uint32_t kVersion = 2;
@@ -26,19 +26,19 @@ struct PicBoxSettings {
     static constexpr int kDataColumn = 14;
 
     std::int32_t borderStyle = 0; // 0..5
-    Colour background = kButtonFace;
-    Bytes picture;
+    base::Colour background = base::kButtonFace;
+    base::Bytes picture;
     std::int32_t displayMode = 0; // 0..2
     bool playAnimation = true;
     std::string dataSource;
     std::string dataColumn;
 
-    static RecordError read(ByteView record, PicBoxSettings& out);
-    Bytes write() const;
-    Value get(int index) const;
-    void set(int index, const Value& v); // clamps border style and display mode
+    static base::RecordError read(base::ByteView record, PicBoxSettings& out);
+    base::Bytes write() const;
+    base::Value get(int index) const;
+    void set(int index, const base::Value& v); // clamps border style and display mode
 
     bool operator==(const PicBoxSettings&) const = default;
 };
 
-} // namespace core
+} // namespace cover::core

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace core {
+namespace cover::core {
 
 PixelRect pictureDestination(int displayMode, int w, int h, int W, int H)
 {
@@ -81,4 +81,4 @@ DecodePlan planDecode(const DecodedPicture& have, const PictureView& want)
     return plan;
 }
 
-} // namespace core
+} // namespace cover::core

@@ -3,7 +3,7 @@
 // widget and its tests.
 #pragma once
 
-namespace core {
+namespace cover::core {
 
 struct PixelRect {
     int x = 0;
@@ -86,4 +86,4 @@ struct DecodePlan {
 // no size still asks for one pixel, as 0 would mean full size.
 DecodePlan planDecode(const DecodedPicture& have, const PictureView& want);
 
-} // namespace core
+} // namespace cover::core

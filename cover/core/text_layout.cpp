@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace core {
+namespace cover::core {
 
 namespace {
 
@@ -46,9 +46,8 @@ bool isEastAsian(char32_t c)
 // Punctuation that must not start a line.
 bool isClosing(char32_t c)
 {
-    static constexpr std::u32string_view kClosing
-        = U"，。、；：？！）」』】》〉〕］｝〗〙〛”’…‥—～・ー％‰℃,.;:?!)]}%"
-          U"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々〻゛゜ヽヾゝゞ";
+    static constexpr std::u32string_view kClosing = U"，。、；：？！）」』】》〉〕］｝〗〙〛”’…‥—～・ー％‰℃,.;:?!)]}%"
+                                                    U"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々〻゛゜ヽヾゝゞ";
     return kClosing.find(c) != std::u32string_view::npos;
 }
 
@@ -131,7 +130,7 @@ private:
 // Breaks one paragraph (no line breaks inside) into lines no wider than
 // `width`, as far as its words allow. Appends [begin, end) index pairs.
 void wrapParagraph(const std::vector<Item>& items, std::size_t begin, std::size_t end, double width,
-    const GlyphSource& glyphs, std::vector<std::pair<std::size_t, std::size_t>>& out)
+                   const GlyphSource& glyphs, std::vector<std::pair<std::size_t, std::size_t>>& out)
 {
     if (begin == end) {
         out.emplace_back(begin, end);
@@ -190,7 +189,7 @@ bool mayBreakBetween(char32_t before, char32_t after)
 }
 
 TextLayout layoutText(std::u32string_view caption, double width, double height, const TextFlags& flags,
-    const GlyphSource& glyphs)
+                      const GlyphSource& glyphs)
 {
     TextLayout layout;
     layout.metrics = glyphs.lineMetrics();
@@ -239,4 +238,4 @@ TextLayout layoutText(std::u32string_view caption, double width, double height, 
     return layout;
 }
 
-} // namespace core
+} // namespace cover::core

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace cover::core {
 
 struct LineMetrics {
     double ascent = 0; // baseline below the line's top
@@ -71,7 +71,7 @@ struct TextLayout {
 };
 
 TextLayout layoutText(std::u32string_view caption, double width, double height, const TextFlags& flags,
-    const GlyphSource& glyphs);
+                      const GlyphSource& glyphs);
 
 // Whether a line may be broken between `before` and `after` in a multi-line
 // layout when neither is a space: between two characters of East Asian
@@ -79,4 +79,4 @@ TextLayout layoutText(std::u32string_view caption, double width, double height, 
 // with closing punctuation or end one with opening punctuation.
 bool mayBreakBetween(char32_t before, char32_t after);
 
-} // namespace core
+} // namespace cover::core

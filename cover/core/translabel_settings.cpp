@@ -1,18 +1,18 @@
 #include "translabel_settings.h"
 
-namespace core {
+namespace cover::core {
 
-RecordError TransLabelSettings::read(ByteView record, TransLabelSettings& out)
+base::RecordError TransLabelSettings::read(base::ByteView record, TransLabelSettings& out)
 {
-    return readRecord(record, out, [](ByteReader& r, std::uint32_t, TransLabelSettings& s) {
+    return base::readRecord(record, out, [](base::ByteReader& r, std::uint32_t, TransLabelSettings& s) {
         return r.i32(s.textEffect) && r.u32(s.textColour) && r.i32(s.hAlign) && r.i32(s.vAlign) && r.i32(s.wordWrap)
-            && readCountedBytes(r, s.font) && readCountedText(r, s.caption);
+            && base::readCountedBytes(r, s.font) && base::readCountedText(r, s.caption);
     });
 }
 
-Bytes TransLabelSettings::write() const
+base::Bytes TransLabelSettings::write() const
 {
-    ByteWriter w;
+    base::ByteWriter w;
     w.u32(kVersion);
     w.i32(textEffect);
     w.u32(textColour);
@@ -24,7 +24,7 @@ Bytes TransLabelSettings::write() const
     return w.take();
 }
 
-Value TransLabelSettings::get(int index) const
+base::Value TransLabelSettings::get(int index) const
 {
     switch (index) {
     case kCaption: return caption;
@@ -38,18 +38,18 @@ Value TransLabelSettings::get(int index) const
     }
 }
 
-void TransLabelSettings::set(int index, const Value& v)
+void TransLabelSettings::set(int index, const base::Value& v)
 {
     switch (index) {
-    case kCaption: caption = asText(v); break;
-    case kTextEffect: textEffect = clampChoice(asInt(v), 0, 3); break;
-    case kFont: font = asBytesValue(v); break;
-    case kTextColour: textColour = asColour(v); break;
-    case kHAlign: hAlign = clampChoice(asInt(v), 0, 2); break;
-    case kWordWrap: wordWrap = asInt(v); break;
-    case kVAlign: vAlign = clampChoice(asInt(v), 0, 2); break;
+    case kCaption: caption = base::asText(v); break;
+    case kTextEffect: textEffect = base::clampChoice(base::asInt(v), 0, 3); break;
+    case kFont: font = base::asBytesValue(v); break;
+    case kTextColour: textColour = base::asColour(v); break;
+    case kHAlign: hAlign = base::clampChoice(base::asInt(v), 0, 2); break;
+    case kWordWrap: wordWrap = base::asInt(v); break;
+    case kVAlign: vAlign = base::clampChoice(base::asInt(v), 0, 2); break;
     default: break;
     }
 }
 
-} // namespace core
+} // namespace cover::core

@@ -6,11 +6,11 @@
 //   u32 F + font record, u32 C + caption (GBK; a zero byte ends it).
 #pragma once
 
-#include "app/core/bytes.h"
-#include "app/core/record.h"
-#include "app/core/value.h"
+#include "base/bytes.h"
+#include "base/record.h"
+#include "base/value.h"
 
-namespace core {
+namespace cover::core {
 
 // "透明标签" in GBK, the caption of a label made without a record.
 inline const std::string kDefaultLabelCaption = "\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9";
@@ -29,20 +29,20 @@ struct TransLabelSettings {
 
     std::string caption = kDefaultLabelCaption;
     std::int32_t textEffect = 0; // 0 none 1 sunken 2 raised 3 shadow
-    Bytes font; // a 60-byte font record or anything else (= default font)
-    Colour textColour = 0;
+    base::Bytes font; // a 60-byte font record or anything else (= default font)
+    base::Colour textColour = 0;
     std::int32_t hAlign = 0; // 0 left 1 centre 2 right
     std::int32_t wordWrap = 0; // 1 on, anything else off
     std::int32_t vAlign = 1; // 0 top 1 centre 2 bottom
 
-    static RecordError read(ByteView record, TransLabelSettings& out);
-    Bytes write() const;
-    Value get(int index) const;
+    static base::RecordError read(base::ByteView record, TransLabelSettings& out);
+    base::Bytes write() const;
+    base::Value get(int index) const;
     // Clamps effect to 0..3 and alignments to 0..2; everything else is
     // stored unchanged.
-    void set(int index, const Value& v);
+    void set(int index, const base::Value& v);
 
     bool operator==(const TransLabelSettings&) const = default;
 };
 
-} // namespace core
+} // namespace cover::core

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace picture {
+namespace cover::picture {
 
 class AreaScaler {
 public:
@@ -50,4 +50,4 @@ private:
     Frame out_;
 };
 
-} // namespace picture
+} // namespace cover::picture

@@ -14,9 +14,9 @@
 #include <array>
 #include <vector>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 
-Error readDibHeader(core::ByteView dib, DibHeader& out)
+Error readDibHeader(base::ByteView dib, DibHeader& out)
 {
     if (dib.size() < 4)
         return Error::Truncated;
@@ -123,7 +123,7 @@ std::uint8_t readDibRow(const DibPixels& in, const std::array<std::uint32_t, 256
 
 } // namespace
 
-Error locateDibPixels(core::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
+Error locateDibPixels(base::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
                       std::uint64_t rowsStart, std::uint64_t width, std::uint64_t height, DibPixels& out)
 {
     const std::size_t entries = dibPaletteEntries(header);
@@ -163,7 +163,7 @@ void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen)
     alphaSeen = alpha;
 }
 
-Result decodeBmp(core::ByteView bytes, const Options& options)
+Result decodeBmp(base::ByteView bytes, const Options& options)
 {
     constexpr std::size_t kFileHeader = 14;
     if (bytes.size() < kFileHeader + 4)
@@ -225,4 +225,4 @@ Result decodeBmp(core::ByteView bytes, const Options& options)
     return Result{std::move(picture), Error::None};
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

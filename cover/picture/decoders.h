@@ -1,4 +1,4 @@
-// The decoders behind picture::decode, one per kind, and the pieces they
+// The decoders behind cover::picture::decode, one per kind, and the pieces they
 // share. Each takes the whole file; decode() has only checked the first bytes,
 // so every decoder checks its own signature fields again where it reads them.
 // The fuzz targets call these directly.
@@ -9,28 +9,34 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 
-Result decodeBmp(core::ByteView bytes, const Options& options);
-Result decodeJpeg(core::ByteView bytes, const Options& options);
-Result decodeIcon(core::ByteView bytes, const Options& options); // icons and cursors
-Result decodeGif(core::ByteView bytes, const Options& options);
-Result decodePcx(core::ByteView bytes, const Options& options); // both PCX kinds
-Result decodePng(core::ByteView bytes, const Options& options);
-Result decodeWebp(core::ByteView bytes, const Options& options); // still or animated
+Result decodeBmp(base::ByteView bytes, const Options& options);
+Result decodeJpeg(base::ByteView bytes, const Options& options);
+Result decodeIcon(base::ByteView bytes, const Options& options); // icons and cursors
+Result decodeGif(base::ByteView bytes, const Options& options);
+Result decodePcx(base::ByteView bytes, const Options& options); // both PCX kinds
+Result decodePng(base::ByteView bytes, const Options& options);
+Result decodeWebp(base::ByteView bytes, const Options& options); // still or animated
 // A PNG inside another file (an icon entry): the picture is of `kind`.
-Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind);
+Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind);
 // JPEG as it was read before the whole file went to libjpeg at once: in
 // blocks of `blockBytes`. The same pixels, more slowly; for comparisons.
-Result decodeJpegInBlocks(core::ByteView bytes, const Options& options, std::size_t blockBytes);
+Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes);
 
-inline Result failure(Error error) { return Result{std::nullopt, error}; }
+inline Result failure(Error error)
+{
+    return Result{std::nullopt, error};
+}
 
 // Width and height as declared (possibly negative or zero): BadHeader for a
 // zero side, TooLarge beyond the limits, Error::None when a frame may be made.
 Error checkSize(std::int64_t width, std::int64_t height, const Limits& limits);
 
-inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint16_t le16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 inline std::uint32_t le32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
@@ -38,7 +44,10 @@ inline std::uint32_t le32(const std::uint8_t* p)
 }
 
 inline constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
+inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // The device-independent bitmap inside a BMP file and inside an icon entry: an
 // information header whose size field comes first, then a palette, then rows
@@ -55,15 +64,21 @@ struct DibHeader {
 
 // Reads the header at the start of `dib`: BadHeader for a size that no known
 // header has, Truncated when the header runs past the bytes.
-Error readDibHeader(core::ByteView dib, DibHeader& out);
+Error readDibHeader(base::ByteView dib, DibHeader& out);
 // Unsupported unless uncompressed with 1, 4, 8, 24 or 32 bits per pixel.
 Error checkDibFormat(const DibHeader& header);
 // Palette entries the bitmap uses: colours-used, or 2^bits when that is 0,
 // never more than 2^bits; 0 for direct colour.
 std::size_t dibPaletteEntries(const DibHeader& header);
-inline std::size_t dibPaletteEntrySize(const DibHeader& header) { return header.core ? 3 : 4; }
+inline std::size_t dibPaletteEntrySize(const DibHeader& header)
+{
+    return header.core ? 3 : 4;
+}
 // Bytes one stored row takes, padding included (bits per row rounded up to 32).
-inline std::uint64_t dibStride(std::uint64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+inline std::uint64_t dibStride(std::uint64_t width, int bitCount)
+{
+    return (width * bitCount + 31) / 32 * 4;
+}
 
 // Fills `frame` (already sized width x rows) from the stored rows at `pixels`.
 // locateDibPixels has checked that every row lies inside the bytes. Indices beyond
@@ -84,7 +99,7 @@ void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen);
 // `bytes` for a picture of width x height, both at least 1. BadHeader when
 // the rows would start inside the palette, Truncated unless the palette and
 // every row lie inside the bytes; only the last row's padding may be missing.
-Error locateDibPixels(core::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
+Error locateDibPixels(base::ByteView bytes, const DibHeader& header, std::uint64_t paletteStart,
                       std::uint64_t rowsStart, std::uint64_t width, std::uint64_t height, DibPixels& out);
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

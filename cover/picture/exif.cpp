@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace picture {
+namespace cover::picture {
 namespace {
 
 constexpr std::size_t kExifHeader = 6;
@@ -38,7 +38,7 @@ struct Tiff {
 
 } // namespace
 
-int exifOrientation(core::ByteView app1)
+int exifOrientation(base::ByteView app1)
 {
     if (app1.size() < kExifHeader + 8 || std::memcmp(app1.data(), "Exif\0\0", kExifHeader) != 0)
         return 1;
@@ -143,4 +143,4 @@ Frame orient(const Frame& stored, int orientation)
     return out;
 }
 
-} // namespace picture
+} // namespace cover::picture

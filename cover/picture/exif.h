@@ -6,22 +6,25 @@
 // easy to fuzz; and it adds no dependency.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 #include "cover/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace picture {
+namespace cover::picture {
 
 // The orientation (1-8) from the payload of a JPEG APP1 segment, which starts
 // "Exif\0\0" and holds a TIFF header (either byte order) and its first
 // directory. Anything else, a missing tag, a value outside 1-8 or a block cut
 // short all count as 1: the picture is shown as stored.
-int exifOrientation(core::ByteView app1);
+int exifOrientation(base::ByteView app1);
 
 // The size of a stored w x h picture once turned upright: 5-8 swap the sides.
-inline bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+inline bool orientationSwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
 
 // Turns a frame upright for the orientation (1 leaves it as it is).
 Frame orient(const Frame& stored, int orientation);
@@ -46,4 +49,4 @@ private:
     std::ptrdiff_t step_; // between neighbouring pixels of a stored row
 };
 
-} // namespace picture
+} // namespace cover::picture

@@ -21,7 +21,7 @@
 #include <array>
 #include <vector>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 constexpr int kMaxCodeBits = 12;
@@ -31,7 +31,11 @@ constexpr int kTableSize = 1 << kMaxCodeBits;
 // ... a zero length) as one stream.
 class SubBlocks {
 public:
-    SubBlocks(core::ByteView bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
+    SubBlocks(base::ByteView bytes, std::size_t pos)
+        : bytes_(bytes)
+        , pos_(pos)
+    {
+    }
 
     bool next(std::uint8_t& out)
     {
@@ -78,7 +82,7 @@ public:
     bool terminated() const { return terminated_; }
 
 private:
-    core::ByteView bytes_;
+    base::ByteView bytes_;
     std::size_t pos_;
     std::size_t left_ = 0;
     bool ended_ = false;
@@ -94,8 +98,14 @@ class FramePainter {
 public:
     FramePainter(Frame& canvas, int left, int top, int width, int height, bool interlaced,
                  const std::array<std::uint32_t, 256>& palette, int transparent)
-        : canvas_(canvas), left_(left), top_(top), width_(width), height_(height), interlaced_(interlaced),
-          palette_(palette), transparent_(transparent)
+        : canvas_(canvas)
+        , left_(left)
+        , top_(top)
+        , width_(width)
+        , height_(height)
+        , interlaced_(interlaced)
+        , palette_(palette)
+        , transparent_(transparent)
     {
         visibleCols_ = std::clamp(canvas.width - left, 0, width);
         if (width_ <= 0 || height_ <= 0 || (!interlaced_ && !rowVisible(0)))
@@ -298,7 +308,7 @@ struct Control {
     int transparent = -1;
 };
 
-bool readPalette(core::ByteView bytes, std::size_t& pos, int entries, std::array<std::uint32_t, 256>& palette)
+bool readPalette(base::ByteView bytes, std::size_t& pos, int entries, std::array<std::uint32_t, 256>& palette)
 {
     if (bytes.size() - pos < static_cast<std::size_t>(entries) * 3)
         return false;
@@ -312,8 +322,10 @@ bool readPalette(core::ByteView bytes, std::size_t& pos, int entries, std::array
 struct Rect {
     int x0, y0, x1, y1;
     Rect(const Frame& canvas, int left, int top, int width, int height)
-        : x0(std::min(left, canvas.width)), y0(std::min(top, canvas.height)),
-          x1(std::min(left + width, canvas.width)), y1(std::min(top + height, canvas.height))
+        : x0(std::min(left, canvas.width))
+        , y0(std::min(top, canvas.height))
+        , x1(std::min(left + width, canvas.width))
+        , y1(std::min(top + height, canvas.height))
     {
     }
     std::size_t columns() const { return static_cast<std::size_t>(x1 - x0); }
@@ -348,7 +360,7 @@ void restoreRect(Frame& canvas, const Rect& r, const std::vector<std::uint32_t>&
 // Whether another image comes after the frame whose coded data starts at
 // pos, before the trailer, the end of the bytes or anything the decoder
 // stops at. Only then must the screen outlive the frame.
-bool imageFollows(core::ByteView bytes, std::size_t pos)
+bool imageFollows(base::ByteView bytes, std::size_t pos)
 {
     pos = SubBlocks(bytes, pos).finish();
     while (pos < bytes.size()) {
@@ -364,7 +376,7 @@ bool imageFollows(core::ByteView bytes, std::size_t pos)
 
 } // namespace
 
-Result decodeGif(core::ByteView bytes, const Options& options)
+Result decodeGif(base::ByteView bytes, const Options& options)
 {
     constexpr std::size_t kScreenHeader = 13;
     if (bytes.size() < kScreenHeader)
@@ -504,4 +516,4 @@ Result decodeGif(core::ByteView bytes, const Options& options)
     return Result{std::move(picture), Error::None};
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

@@ -14,14 +14,14 @@
 
 #include <algorithm>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 constexpr std::size_t kDirectory = 6;
 constexpr std::size_t kEntry = 16;
 
 // The first entry 32 pixels wide with 16 or more colours, else the last one.
-std::size_t chooseEntry(core::ByteView bytes, std::size_t count)
+std::size_t chooseEntry(base::ByteView bytes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = bytes.data() + kDirectory + i * kEntry;
@@ -32,7 +32,7 @@ std::size_t chooseEntry(core::ByteView bytes, std::size_t count)
     return count - 1;
 }
 
-bool isPng(core::ByteView data)
+bool isPng(base::ByteView data)
 {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     return data.size() >= 8 && std::equal(kSignature, kSignature + 8, data.begin());
@@ -40,12 +40,12 @@ bool isPng(core::ByteView data)
 
 // Bits per pixel of an entry as its own image says (the directory's field is
 // often 0): a PNG counts as 32; an entry past the end of the file as 0.
-unsigned entryDepth(core::ByteView bytes, const std::uint8_t* e)
+unsigned entryDepth(base::ByteView bytes, const std::uint8_t* e)
 {
     const std::uint32_t offset = le32(e + 12);
     if (offset >= bytes.size())
         return 0;
-    const core::ByteView data = bytes.subspan(offset);
+    const base::ByteView data = bytes.subspan(offset);
     if (isPng(data))
         return 32;
     return data.size() >= 16 ? le16(data.data() + 14) : 0;
@@ -53,7 +53,7 @@ unsigned entryDepth(core::ByteView bytes, const std::uint8_t* e)
 
 // The entry `size` pixels wide (0 in the directory is 256) with the most
 // bits per pixel, the first of equals; else the usual choice.
-std::size_t chooseEntryOfSize(core::ByteView bytes, std::size_t count, int size)
+std::size_t chooseEntryOfSize(base::ByteView bytes, std::size_t count, int size)
 {
     std::size_t best = count;
     unsigned bestDepth = 0;
@@ -71,7 +71,7 @@ std::size_t chooseEntryOfSize(core::ByteView bytes, std::size_t count, int size)
     return best < count ? best : chooseEntry(bytes, count);
 }
 
-void applyMask(core::ByteView data, std::uint64_t maskStart, bool topDown, Frame& frame)
+void applyMask(base::ByteView data, std::uint64_t maskStart, bool topDown, Frame& frame)
 {
     const int w = frame.width;
     const int h = frame.height;
@@ -91,7 +91,7 @@ void applyMask(core::ByteView data, std::uint64_t maskStart, bool topDown, Frame
     }
 }
 
-Result dibEntry(core::ByteView data, Kind kind, const Options& options)
+Result dibEntry(base::ByteView data, Kind kind, const Options& options)
 {
     DibHeader header;
     if (const Error e = readDibHeader(data, header); e != Error::None)
@@ -107,7 +107,7 @@ Result dibEntry(core::ByteView data, Kind kind, const Options& options)
     DibPixels in;
     const std::uint64_t paletteEnd = header.headerSize + dibPaletteEntries(header) * dibPaletteEntrySize(header);
     if (const Error e = locateDibPixels(data, header, header.headerSize, paletteEnd, static_cast<std::uint64_t>(w),
-                                       static_cast<std::uint64_t>(h), in);
+                                        static_cast<std::uint64_t>(h), in);
         e != Error::None)
         return failure(e);
 
@@ -136,7 +136,7 @@ Result dibEntry(core::ByteView data, Kind kind, const Options& options)
 
 } // namespace
 
-Result decodeIcon(core::ByteView bytes, const Options& options)
+Result decodeIcon(base::ByteView bytes, const Options& options)
 {
     if (bytes.size() < kDirectory)
         return failure(Error::Truncated);
@@ -148,18 +148,18 @@ Result decodeIcon(core::ByteView bytes, const Options& options)
         return failure(Error::Truncated);
     const Kind kind = type == 1 ? Kind::Icon : Kind::Cursor;
 
-    const std::size_t chosen = options.iconSize > 0 ? chooseEntryOfSize(bytes, count, options.iconSize)
-                                                    : chooseEntry(bytes, count);
+    const std::size_t chosen =
+        options.iconSize > 0 ? chooseEntryOfSize(bytes, count, options.iconSize) : chooseEntry(bytes, count);
     const std::uint8_t* entry = bytes.data() + kDirectory + chosen * kEntry;
     const std::uint32_t offset = le32(entry + 12);
     if (offset >= bytes.size())
         return failure(Error::Truncated);
     // The entry's own byte count is often wrong; its bitmap header (or the
     // PNG) says how long it is, so the entry runs to the end of the file.
-    const core::ByteView data = bytes.subspan(offset);
+    const base::ByteView data = bytes.subspan(offset);
     if (isPng(data))
         return decodePngAs(data, options, kind);
     return dibEntry(data, kind, options);
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

@@ -20,30 +20,34 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
-#include <optional>
-#include <vector>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 extern "C" {
 #include <jerror.h>
 #include <jpeglib.h>
 }
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
 struct Source {
     jpeg_source_mgr pub;
-    core::ByteView data;
+    base::ByteView data;
     std::size_t pos = 0; // start of the next block
     std::size_t block = 0; // bytes handed over at a time: all of them, but for comparisons
 };
 
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
+void initSource(j_decompress_ptr)
+{
+}
+void termSource(j_decompress_ptr)
+{
+}
 
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
@@ -90,8 +94,12 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-void outputMessage(j_common_ptr) {}
-void emitMessage(j_common_ptr, int) {}
+void outputMessage(j_common_ptr)
+{
+}
+void emitMessage(j_common_ptr, int)
+{
+}
 
 struct Progress {
     jpeg_progress_mgr pub;
@@ -150,7 +158,8 @@ void convertRow(const JSAMPLE* in, int components, int width, std::uint32_t* out
 // including a C++ exception from an allocation between library calls.
 class Decoder {
 public:
-    Decoder(core::ByteView bytes, const Options& options, std::size_t block) : options_(options)
+    Decoder(base::ByteView bytes, const Options& options, std::size_t block)
+        : options_(options)
     {
         cinfo_.err = jpeg_std_error(&err_.pub);
         err_.pub.error_exit = errorExit;
@@ -236,7 +245,7 @@ private:
     int readOrientation() const
     {
         for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m; m = m->next) {
-            const core::ByteView data(m->data, m->data_length);
+            const base::ByteView data(m->data, m->data_length);
             if (m->marker == JPEG_APP0 + 1 && data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
                 return exifOrientation(data);
         }
@@ -287,7 +296,8 @@ private:
             const JDIMENSION y = cinfo_.output_scanline;
             const JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, cinfo_.output_height - y);
             for (JDIMENSION k = 0; k < n; ++k)
-                rows[k] = reinterpret_cast<JSAMPROW>(frame_.pixels.data() + static_cast<std::size_t>(y + k) * frame_.width);
+                rows[k] =
+                    reinterpret_cast<JSAMPROW>(frame_.pixels.data() + static_cast<std::size_t>(y + k) * frame_.width);
             // Our source never suspends, so every call yields rows.
             if (jpeg_read_scanlines(&cinfo_, rows, n) == 0)
                 break;
@@ -302,7 +312,8 @@ private:
             const JDIMENSION y = cinfo_.output_scanline;
             if (jpeg_read_scanlines(&cinfo_, row, 1) != 1)
                 break;
-            convertRow(row[0], components, frame_.width, frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
+            convertRow(row[0], components, frame_.width,
+                       frame_.pixels.data() + static_cast<std::size_t>(y) * frame_.width);
         }
     }
 
@@ -313,9 +324,10 @@ private:
         const JDIMENSION width = cinfo_.output_width;
         OrientedRows place(frame_, static_cast<int>(width), static_cast<int>(cinfo_.output_height), orientation_);
         rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
-        JSAMPARRAY converted = direct_ ? nullptr
-                                       : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
-                                                                     width * static_cast<JDIMENSION>(components), 1);
+        JSAMPARRAY converted = direct_
+            ? nullptr
+            : (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                          width * static_cast<JDIMENSION>(components), 1);
         while (cinfo_.output_scanline < cinfo_.output_height) {
             const JDIMENSION y = cinfo_.output_scanline;
             JDIMENSION n = 0;
@@ -335,7 +347,10 @@ private:
 
     // Each group of rows the library makes goes through the area scaler
     // while it is still in the cache; only the fitted frame is kept.
-    bool fitting() const { return options_.fitWidth > 0 && options_.fitHeight > 0; }
+    bool fitting() const
+    {
+        return options_.fitWidth > 0 && options_.fitHeight > 0;
+    }
 
     void readFitted(int components)
     {
@@ -399,16 +414,16 @@ private:
 
 } // namespace
 
-Result decodeJpeg(core::ByteView bytes, const Options& options)
+Result decodeJpeg(base::ByteView bytes, const Options& options)
 {
     Decoder decoder(bytes, options, bytes.size());
     return decoder.run();
 }
 
-Result decodeJpegInBlocks(core::ByteView bytes, const Options& options, std::size_t blockBytes)
+Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes)
 {
     Decoder decoder(bytes, options, blockBytes);
     return decoder.run();
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

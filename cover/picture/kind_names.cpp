@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-namespace picture {
+namespace cover::picture {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string dialogFilter()
     return "图片文件|" + all + each + "|所有文件 (*)|*";
 }
 
-} // namespace picture
+} // namespace cover::picture

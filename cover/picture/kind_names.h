@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace picture {
+namespace cover::picture {
 
 struct KindName {
     const char* name; // in an English sentence: "JPEG", "icon"
@@ -31,4 +31,4 @@ std::string kindLetters();
 // its own with its patterns in its description, then all files.
 std::string dialogFilter();
 
-} // namespace picture
+} // namespace cover::picture

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 constexpr std::size_t kHeader = 128;
@@ -29,7 +29,10 @@ constexpr std::size_t kPaletteBlock = 769; // marker 0x0C and 256 RGB triples
 // the next row, so what is left of it is kept between rows.
 class Unpacker {
 public:
-    explicit Unpacker(core::ByteView coded) : coded_(coded) {}
+    explicit Unpacker(base::ByteView coded)
+        : coded_(coded)
+    {
+    }
 
     // Decodes exactly n bytes of row data into out; false when the coded
     // data ends first.
@@ -60,7 +63,7 @@ public:
     }
 
 private:
-    core::ByteView coded_;
+    base::ByteView coded_;
     std::size_t in_ = 0;
     std::size_t runLeft_ = 0;
     std::uint8_t runValue_ = 0;
@@ -68,7 +71,7 @@ private:
 
 } // namespace
 
-Result decodePcx(core::ByteView bytes, const Options& options)
+Result decodePcx(base::ByteView bytes, const Options& options)
 {
     if (bytes.size() < kHeader)
         return failure(Error::Truncated);
@@ -111,7 +114,7 @@ Result decodePcx(core::ByteView bytes, const Options& options)
 
     // Two coded bytes give at most 63 bytes of rows: a picture that the coded
     // data could never fill is refused before anything is allocated.
-    const core::ByteView coded = bytes.subspan(kHeader, codedEnd - kHeader);
+    const base::ByteView coded = bytes.subspan(kHeader, codedEnd - kHeader);
     const std::uint64_t rowData = bytesPerLine * static_cast<std::uint64_t>(ht);
     if (rowData > 32 * static_cast<std::uint64_t>(coded.size()))
         return failure(Error::TooLarge);
@@ -120,8 +123,8 @@ Result decodePcx(core::ByteView bytes, const Options& options)
     // shown at another size, through the area scaler as they come, so that
     // only the fitted frame is ever made.
     const int width = static_cast<int>(w), height = static_cast<int>(ht);
-    const bool fit = options.fitWidth > 0 && options.fitHeight > 0
-        && (options.fitWidth != width || options.fitHeight != height);
+    const bool fit =
+        options.fitWidth > 0 && options.fitHeight > 0 && (options.fitWidth != width || options.fitHeight != height);
     std::optional<AreaScaler> scaler;
     Frame frame;
     std::vector<std::uint32_t> scaled;
@@ -160,4 +163,4 @@ Result decodePcx(core::ByteView bytes, const Options& options)
     return Result{std::move(picture), Error::None};
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-namespace picture {
+namespace cover::picture {
 
-Kind recognise(core::ByteView b)
+Kind recognise(base::ByteView b)
 {
     if (b.size() < 6)
         return Kind::None;
@@ -71,7 +71,7 @@ const char* toString(Error error)
 
 namespace {
 
-Result decodeKind(core::ByteView bytes, const Options& options)
+Result decodeKind(base::ByteView bytes, const Options& options)
 {
     switch (recognise(bytes)) {
     case Kind::None: return detail::failure(Error::Unrecognised);
@@ -90,7 +90,7 @@ Result decodeKind(core::ByteView bytes, const Options& options)
 
 } // namespace
 
-Result decode(core::ByteView bytes, const Options& options)
+Result decode(base::ByteView bytes, const Options& options)
 {
     try {
         if ((options.fitWidth > 0 || options.fitHeight > 0)
@@ -130,4 +130,4 @@ Error checkSize(std::int64_t width, std::int64_t height, const Limits& limits)
 }
 
 } // namespace detail
-} // namespace picture
+} // namespace cover::picture

@@ -31,14 +31,14 @@
 //     libjpeg itself may hold at most kMaxJpegMemory bytes.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace picture {
+namespace cover::picture {
 
 inline constexpr int kMaxSide = 65536;
 inline constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
@@ -55,7 +55,7 @@ enum class Kind { None, Bmp, Jpeg, Icon, Cursor, Gif, Pcx256, PcxMono, Png, Webp
 
 // The kind by the first bytes, tested in a fixed order; fewer than six
 // bytes, or none of the patterns, is Kind::None.
-Kind recognise(core::ByteView bytes);
+Kind recognise(base::ByteView bytes);
 const char* toString(Kind kind);
 
 enum class Error {
@@ -126,7 +126,7 @@ struct Result {
     Error error = Error::None;
 };
 
-Result decode(core::ByteView bytes, const Options& options = {});
+Result decode(base::ByteView bytes, const Options& options = {});
 
 // Area-averaging ("halftone") resample: every destination pixel is the mean of
 // the source pixels under its footprint, weighted by the part of each that it
@@ -135,4 +135,4 @@ Frame scaleArea(const Frame& src, int width, int height);
 // Plain stretch that drops or repeats whole rows and columns (nearest pixel).
 Frame scaleDrop(const Frame& src, int width, int height);
 
-} // namespace picture
+} // namespace cover::picture

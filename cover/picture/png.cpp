@@ -24,7 +24,7 @@
 #include <optional>
 #include <vector>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 Error fromSpng(int e)
@@ -77,7 +77,7 @@ void toArgb(std::uint32_t* p, std::size_t n)
 
 } // namespace
 
-Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind)
+Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind)
 {
     const std::unique_ptr<spng_ctx, FreeContext> owner(spng_ctx_new(0));
     spng_ctx* ctx = owner.get();
@@ -85,8 +85,7 @@ Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind)
         return failure(Error::TooLarge);
     const Limits& limits = options.limits;
     const auto side = static_cast<std::uint32_t>(limits.maxSide);
-    if (spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD) != 0
-        || spng_set_image_limits(ctx, side, side) != 0
+    if (spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD) != 0 || spng_set_image_limits(ctx, side, side) != 0
         || spng_set_chunk_limits(ctx, limits.maxPngChunkBytes, limits.maxPngCacheBytes) != 0
         || spng_set_png_buffer(ctx, bytes.data(), bytes.size()) != 0)
         return failure(Error::Corrupt);
@@ -128,7 +127,8 @@ Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind)
         spng_row_info info{};
         if ((error = spng_get_row_info(ctx, &info)) != 0)
             break;
-        std::uint32_t* out = fitting ? row.data() : frame.pixels.data() + static_cast<std::size_t>(info.row_num) * width;
+        std::uint32_t* out =
+            fitting ? row.data() : frame.pixels.data() + static_cast<std::size_t>(info.row_num) * width;
         error = spng_decode_row(ctx, out, rowBytes);
         if (error != 0 && error != SPNG_EOI)
             break;
@@ -159,9 +159,9 @@ Result decodePngAs(core::ByteView bytes, const Options& options, Kind kind)
     return Result{std::move(picture), Error::None};
 }
 
-Result decodePng(core::ByteView bytes, const Options& options)
+Result decodePng(base::ByteView bytes, const Options& options)
 {
     return decodePngAs(bytes, options, Kind::Png);
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

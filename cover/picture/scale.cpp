@@ -31,7 +31,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace picture {
+namespace cover::picture {
 namespace {
 
 constexpr int kWeightBits = 14;
@@ -124,13 +124,15 @@ inline __attribute__((always_inline)) std::uint32_t allBits(const std::uint32_t*
 
 // acc[i] = weight * bytes[i] and acc[i] += weight * bytes[i]: at most
 // 2^14 * 255 in all, as the weights of one destination row sum to 2^14.
-inline __attribute__((always_inline)) void weigh(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
+inline __attribute__((always_inline)) void weigh(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes,
+                                                 std::uint32_t weight, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
         acc[i] = weight * bytes[i];
 }
 
-inline __attribute__((always_inline)) void accumulate(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
+inline __attribute__((always_inline)) void
+accumulate(std::uint32_t* __restrict acc, const std::uint8_t* __restrict bytes, std::uint32_t weight, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
         acc[i] += weight * bytes[i];
@@ -200,8 +202,8 @@ inline __attribute__((always_inline)) void opaqueAcross(const std::uint16_t* col
         // Each lane is at most 255 now: its low byte is the channel.
         LaneBytes bytes;
         std::memcpy(&bytes, &v, sizeof bytes);
-        const LaneBytes low = __builtin_shufflevector(bytes, bytes, kLowByte, 4 + kLowByte, 8 + kLowByte,
-                                                        12 + kLowByte, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const LaneBytes low = __builtin_shufflevector(bytes, bytes, kLowByte, 4 + kLowByte, 8 + kLowByte, 12 + kLowByte,
+                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         std::memcpy(dst, &low, 4);
     }
 }
@@ -225,7 +227,9 @@ struct AcrossWeights {
     std::vector<std::uint32_t> pairs;
     int pairCount = 0;
 
-    explicit AcrossWeights(const Taps& t) : grid(t.grid()), pairCount((t.most + 1) / 2)
+    explicit AcrossWeights(const Taps& t)
+        : grid(t.grid())
+        , pairCount((t.most + 1) / 2)
     {
         pairs.assign(t.start.size() * static_cast<std::size_t>(pairCount), 0u);
         for (std::size_t j = 0; j < t.start.size(); ++j)
@@ -286,7 +290,8 @@ void finishRow(const std::uint32_t* sums, std::uint16_t* column, std::size_t row
             - kHalf;
         const std::uint32_t a = v[kAlphaByte];
         for (int b = 0; b < 4; ++b)
-            dst[b] = b == kAlphaByte ? static_cast<std::uint8_t>((a + kHalf[0]) >> kOutShift) : unpremultiplied(v[b], a);
+            dst[b] =
+                b == kAlphaByte ? static_cast<std::uint8_t>((a + kHalf[0]) >> kOutShift) : unpremultiplied(v[b], a);
     }
 }
 
@@ -315,14 +320,18 @@ struct AreaScaler::Plan {
     std::vector<std::uint16_t> column; // the row being finished, narrowed, padded
 
     Plan(int sourceWidth, int sourceHeight, int width, int height)
-        : down(makeTaps(sourceHeight, height)), across(makeTaps(sourceWidth, width)), weights(across),
-          column((static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(weights.reach())) * 4, 0)
+        : down(makeTaps(sourceHeight, height))
+        , across(makeTaps(sourceWidth, width))
+        , weights(across)
+        , column((static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(weights.reach())) * 4, 0)
     {
     }
 };
 
 AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height, Source source)
-    : sourceWidth_(std::max(0, sourceWidth)), sourceHeight_(std::max(0, sourceHeight)), grey_(source == Source::Grey)
+    : sourceWidth_(std::max(0, sourceWidth))
+    , sourceHeight_(std::max(0, sourceHeight))
+    , grey_(source == Source::Grey)
 {
     out_.width = std::max(0, width);
     out_.height = std::max(0, height);
@@ -410,7 +419,8 @@ Frame scaleDrop(const Frame& src, int width, int height)
     // The source pixel under each destination pixel's centre.
     std::vector<int> columns(out.width);
     for (int x = 0; x < out.width; ++x)
-        columns[x] = static_cast<int>((2 * static_cast<std::int64_t>(x) + 1) * src.width / (2 * static_cast<std::int64_t>(out.width)));
+        columns[x] = static_cast<int>((2 * static_cast<std::int64_t>(x) + 1) * src.width
+                                      / (2 * static_cast<std::int64_t>(out.width)));
     for (int y = 0; y < out.height; ++y) {
         const auto sy = static_cast<std::size_t>((2 * static_cast<std::int64_t>(y) + 1) * src.height
                                                  / (2 * static_cast<std::int64_t>(out.height)));
@@ -422,4 +432,4 @@ Frame scaleDrop(const Frame& src, int width, int height)
     return out;
 }
 
-} // namespace picture
+} // namespace cover::picture

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <memory>
 
-namespace picture::detail {
+namespace cover::picture::detail {
 namespace {
 
 // 0xAARRGGBB words, not premultiplied.
@@ -41,7 +41,7 @@ Error fromStatus(VP8StatusCode status)
     }
 }
 
-Result still(core::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+Result still(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
 {
     const bool shrink = options.fitWidth > 0 && options.fitHeight > 0 && options.fitWidth <= features.width
         && options.fitHeight <= features.height;
@@ -89,10 +89,10 @@ Result still(core::ByteView bytes, const WebPBitstreamFeatures& features, const 
     return Result{std::move(picture), Error::None};
 }
 
-Result animation(core::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+Result animation(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
 {
-    const std::uint64_t canvasPixels
-        = static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    const std::uint64_t canvasPixels =
+        static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     // A frame may be a single pixel on a vast canvas: as for a GIF's screen.
     if (canvasPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()))
         return failure(Error::TooLarge);
@@ -150,7 +150,7 @@ Result animation(core::ByteView bytes, const WebPBitstreamFeatures& features, co
 
 } // namespace
 
-Result decodeWebp(core::ByteView bytes, const Options& options)
+Result decodeWebp(base::ByteView bytes, const Options& options)
 {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
         return failure(bytes.size() < 12 ? Error::Truncated : Error::BadHeader);
@@ -162,4 +162,4 @@ Result decodeWebp(core::ByteView bytes, const Options& options)
     return features.has_animation ? animation(bytes, features, options) : still(bytes, features, options);
 }
 
-} // namespace picture::detail
+} // namespace cover::picture::detail

@@ -33,7 +33,7 @@ void UniqueFd::reset()
 
 namespace {
 
-bool writeFully(int fd, ::core::ByteView bytes)
+bool writeFully(int fd, base::ByteView bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -61,13 +61,12 @@ void markHidden(int fd)
 std::string temporaryName(const std::string& dir)
 {
     static std::atomic<unsigned> serial{0};
-    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "."
-        + std::to_string(serial++) + ".tmp";
+    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
 }
 
 // The image, complete and on disk, under a fresh temporary name in `dir`;
 // empty when it can't be written (nothing is left behind then).
-std::string writeTemporary(const std::string& dir, ::core::ByteView image, const WriteAll& writeAll)
+std::string writeTemporary(const std::string& dir, base::ByteView image, const WriteAll& writeAll)
 {
     const std::string temp = temporaryName(dir);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -111,7 +110,7 @@ bool trusted(const struct stat& st)
         && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool sameBytes(int fd, ::core::ByteView image)
+bool sameBytes(int fd, base::ByteView image)
 {
     unsigned char buffer[65536];
     std::size_t at = 0;
@@ -132,7 +131,7 @@ bool sameBytes(int fd, ::core::ByteView image)
 
 } // namespace
 
-DeployResult ensureEngineAt(const std::string& runDirectory, ::core::ByteView image, const WriteAll& writeAll)
+DeployResult ensureEngineAt(const std::string& runDirectory, base::ByteView image, const WriteAll& writeAll)
 {
     const std::string target = runDirectory + "/" + kEngineFileName;
     // lstat, not stat: a dangling symbolic link still occupies the name.
@@ -149,7 +148,7 @@ DeployResult ensureEngineAt(const std::string& runDirectory, ::core::ByteView im
     return ::lstat(target.c_str(), &st) == 0 ? DeployResult::Present : DeployResult::Failed;
 }
 
-bool replaceEngineAt(const std::string& runDirectory, ::core::ByteView image, const WriteAll& writeAll)
+bool replaceEngineAt(const std::string& runDirectory, base::ByteView image, const WriteAll& writeAll)
 {
     const std::string temp = writeTemporary(runDirectory, image, writeAll);
     if (temp.empty())
@@ -162,7 +161,7 @@ bool replaceEngineAt(const std::string& runDirectory, ::core::ByteView image, co
     return false;
 }
 
-EngineFile openEngineFile(const std::string& path, ::core::ByteView image)
+EngineFile openEngineFile(const std::string& path, base::ByteView image)
 {
     EngineFile result;
     struct stat st;
@@ -185,7 +184,7 @@ EngineFile openEngineFile(const std::string& path, ::core::ByteView image)
     return result;
 }
 
-UniqueFd engineInMemory(::core::ByteView image)
+UniqueFd engineInMemory(base::ByteView image)
 {
     UniqueFd fd(::memfd_create(kEngineFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd.valid() || !writeFully(fd.get(), image))
@@ -206,7 +205,7 @@ const char* toString(EngineSource source)
     return "?";
 }
 
-EngineChoice chooseEngine(const EnginePlaces& places, ::core::ByteView image)
+EngineChoice chooseEngine(const EnginePlaces& places, base::ByteView image)
 {
     EngineChoice choice;
     // Without its own folder the program neither writes nor loads anything:

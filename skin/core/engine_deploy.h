@@ -10,7 +10,7 @@
 // replaced where the folder lets us, and the image is loaded from memory.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <functional>
 #include <optional>
@@ -52,34 +52,33 @@ private:
 };
 
 enum class DeployResult {
-    Present,   // something of that name was already there; nothing written
-    Written,   // the image now stands under the real name
-    Failed,    // could not write; nothing is left under the real name
+    Present, // something of that name was already there; nothing written
+    Written, // the image now stands under the real name
+    Failed, // could not write; nothing is left under the real name
 };
 
 // Writes `bytes` to an open file descriptor, all of it or nothing useful:
 // returns false on any error. The default writes in a loop until done; tests
 // pass one that fails midway to stand in for a full disk or a killed process.
-using WriteAll = std::function<bool(int fd, ::core::ByteView bytes)>;
+using WriteAll = std::function<bool(int fd, base::ByteView bytes)>;
 
 // Makes sure "<runDirectory>/SkinH_EL.dll" exists. Anything of that name
 // (file, directory, dangling symbolic link) counts as present and is left
 // alone here. Otherwise the image is written to a temporary name in the same
 // directory and renamed into place, so that the real name only ever holds the
 // complete image.
-DeployResult ensureEngineAt(const std::string& runDirectory, ::core::ByteView image,
-                            const WriteAll& writeAll = {});
+DeployResult ensureEngineAt(const std::string& runDirectory, base::ByteView image, const WriteAll& writeAll = {});
 
 // Puts the image under "<runDirectory>/SkinH_EL.dll" whatever stands there
 // now (a file, a pipe, a symbolic link - the link itself, never its target),
 // through a temporary file renamed over it. A directory stays. False when the
 // folder does not let us; the old entry is then untouched.
-bool replaceEngineAt(const std::string& runDirectory, ::core::ByteView image, const WriteAll& writeAll = {});
+bool replaceEngineAt(const std::string& runDirectory, base::ByteView image, const WriteAll& writeAll = {});
 
 enum class EngineFileState {
-    Missing,   // nothing of that name
-    Same,      // a trusted regular file holding exactly the image
-    Differs,   // anything else: other bytes, other owner, not a regular file
+    Missing, // nothing of that name
+    Same, // a trusted regular file holding exactly the image
+    Differs, // anything else: other bytes, other owner, not a regular file
 };
 
 struct EngineFile {
@@ -90,11 +89,11 @@ struct EngineFile {
 // Looks at `path` without following a final symbolic link and without
 // blocking (a named pipe or a device is never read), and compares a regular
 // file with the image. Never maps the file, so a file cut short can't fault.
-EngineFile openEngineFile(const std::string& path, ::core::ByteView image);
+EngineFile openEngineFile(const std::string& path, base::ByteView image);
 
 // The image in an anonymous memory file, sealed against any change; an
 // invalid descriptor when the system has none to give.
-UniqueFd engineInMemory(::core::ByteView image);
+UniqueFd engineInMemory(base::ByteView image);
 
 // Where the engine may come from.
 struct EnginePlaces {
@@ -109,17 +108,17 @@ struct EnginePlaces {
 };
 
 enum class EngineSource {
-    None,       // nothing to load: no run directory, or missing and not writable
-    Beside,     // the file next to the executable, as found
-    Written,    // the file next to the executable, written out just now
-    Installed,  // the installed copy in the library folder
-    Memory,     // the carried image, from memory
+    None, // nothing to load: no run directory, or missing and not writable
+    Beside, // the file next to the executable, as found
+    Written, // the file next to the executable, written out just now
+    Installed, // the installed copy in the library folder
+    Memory, // the carried image, from memory
 };
 const char* toString(EngineSource source);
 
 struct EngineChoice {
     EngineSource source = EngineSource::None;
-    UniqueFd fd;           // what to load (dlopen "/proc/self/fd/N"); invalid for None
+    UniqueFd fd; // what to load (dlopen "/proc/self/fd/N"); invalid for None
     bool repaired = false; // a wrong file next to the executable was replaced
 };
 
@@ -132,6 +131,6 @@ struct EngineChoice {
 //   4. else (a wrong file, or the renderer) the wrong file is replaced where
 //      the folder lets us (the program only), and the image is loaded from
 //      memory.
-EngineChoice chooseEngine(const EnginePlaces& places, ::core::ByteView image);
+EngineChoice chooseEngine(const EnginePlaces& places, base::ByteView image);
 
 } // namespace skin::core

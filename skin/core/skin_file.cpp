@@ -52,7 +52,7 @@ SkinError readHeader(ByteView file, SkinHeader& out)
 {
     if (file.data() == nullptr || file.empty())
         return SkinError::NoData;
-    ::core::ByteReader r(file);
+    base::ByteReader r(file);
     ByteView magic;
     std::uint8_t version = 0, props = 0;
     std::uint32_t size = 0, dict = 0;
@@ -136,7 +136,7 @@ Bytes pack(ByteView payload)
         lzma_end(&strm);
         return {};
     }
-    ::core::ByteWriter w;
+    base::ByteWriter w;
     for (std::uint8_t b : kMagic)
         w.u8(b);
     w.u8(kFileVersion);

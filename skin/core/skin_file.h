@@ -13,14 +13,14 @@
 // Everything here is bytes in, bytes or a named error out: no I/O, no state.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <cstdint>
 
 namespace skin::core {
 
-using ::core::Bytes;
-using ::core::ByteView;
+using base::Bytes;
+using base::ByteView;
 
 inline constexpr std::size_t kHeaderSize = 15;
 inline constexpr std::uint8_t kFileVersion = 3;
@@ -32,17 +32,17 @@ inline constexpr std::uint32_t kMaxUnpackedSize = 4u * 1024 * 1024;
 
 enum class SkinError {
     None,
-    NoData,          // null pointer or zero length
-    Truncated,       // shorter than the header
-    BadMagic,        // not ".SHE\0"
-    BadVersion,      // version byte is not 3
-    BadProperties,   // LZMA properties or dictionary other than ours
-    TooLarge,        // claimed unpacked size is 0 or above kMaxUnpackedSize
-    CorruptStream,   // liblzma refused the data
-    SizeMismatch,    // stream ended before or runs past the claimed size
-    TrailingData,    // bytes left over after the stream
-    BadPayload,      // unpacked, but not a well-formed skin payload
-    BadMetrics,      // well-formed, but its sizes break the window contract
+    NoData, // null pointer or zero length
+    Truncated, // shorter than the header
+    BadMagic, // not ".SHE\0"
+    BadVersion, // version byte is not 3
+    BadProperties, // LZMA properties or dictionary other than ours
+    TooLarge, // claimed unpacked size is 0 or above kMaxUnpackedSize
+    CorruptStream, // liblzma refused the data
+    SizeMismatch, // stream ended before or runs past the claimed size
+    TrailingData, // bytes left over after the stream
+    BadPayload, // unpacked, but not a well-formed skin payload
+    BadMetrics, // well-formed, but its sizes break the window contract
 };
 
 const char* errorName(SkinError e);

@@ -6,8 +6,8 @@ namespace skin::core {
 
 namespace {
 
-using ::core::ByteReader;
-using ::core::ByteWriter;
+using base::ByteReader;
+using base::ByteWriter;
 
 constexpr char kPayloadMagic[4] = {'S', 'K', 'N', 'P'};
 
@@ -96,8 +96,8 @@ bool readImage(ByteView body, Parsed& p)
     ByteReader r(body);
     std::uint16_t id = 0;
     NinePatch img;
-    if (!r.u16(id) || !r.u16(img.width) || !r.u16(img.height) || !r.u8(img.left) || !r.u8(img.top)
-        || !r.u8(img.right) || !r.u8(img.bottom) || !r.u8(img.flags))
+    if (!r.u16(id) || !r.u16(img.width) || !r.u16(img.height) || !r.u8(img.left) || !r.u8(img.top) || !r.u8(img.right)
+        || !r.u8(img.bottom) || !r.u8(img.flags))
         return false;
     if (img.width == 0 || img.height == 0 || img.width > kMaxImageSide || img.height > kMaxImageSide)
         return false;
@@ -116,7 +116,10 @@ bool readImage(ByteView body, Parsed& p)
     return true;
 }
 
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool inRange(int v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
 
 } // namespace
 
@@ -127,15 +130,14 @@ bool metricsValid(const SkinData& s)
     const int l = s.metric(M::BorderLeft), t = s.metric(M::BorderTop);
     const int r = s.metric(M::BorderRight), b = s.metric(M::BorderBottom);
     const int icon = s.metric(M::IconSize);
-    return inRange(caption, 18, 34) && inRange(l, 0, 3) && inRange(t, 0, 8) && inRange(r, 0, 3)
-        && inRange(b, 0, 8) && l + r <= kMaxHorizontalBorder && caption + t + b <= kMaxVerticalChrome
-        && inRange(s.metric(M::CaptionButtonWidth), 12, 48)
-        && inRange(s.metric(M::CaptionButtonHeight), 10, caption)
+    return inRange(caption, 18, 34) && inRange(l, 0, 3) && inRange(t, 0, 8) && inRange(r, 0, 3) && inRange(b, 0, 8)
+        && l + r <= kMaxHorizontalBorder && caption + t + b <= kMaxVerticalChrome
+        && inRange(s.metric(M::CaptionButtonWidth), 12, 48) && inRange(s.metric(M::CaptionButtonHeight), 10, caption)
         && inRange(s.metric(M::CaptionButtonSpacing), 0, 8) && inRange(s.metric(M::CaptionButtonRight), 0, 16)
         && inRange(s.metric(M::TitleAlignment), 0, 1) && inRange(s.metric(M::TitleBold), 0, 1)
         && inRange(s.metric(M::TitlePixelSize), 9, 20) && inRange(s.metric(M::TitleLeft), 0, 16)
-        && (icon == 0 || inRange(icon, 12, std::min(24, caption)))
-        && inRange(s.metric(M::EditFrameWidth), 1, 3) && inRange(s.metric(M::ButtonPressShift), 0, 2);
+        && (icon == 0 || inRange(icon, 12, std::min(24, caption))) && inRange(s.metric(M::EditFrameWidth), 1, 3)
+        && inRange(s.metric(M::ButtonPressShift), 0, 2);
 }
 
 SkinError parsePayload(ByteView payload, SkinData& out)

@@ -29,11 +29,11 @@
 namespace skin::core {
 
 enum class Colour : std::uint16_t {
-    Window,              // dialog and main window background (the button face)
+    Window, // dialog and main window background (the button face)
     WindowText,
-    Base,                // inside edit boxes and lists
+    Base, // inside edit boxes and lists
     Text,
-    Button,              // button face for controls the engine does not paint itself
+    Button, // button face for controls the engine does not paint itself
     ButtonText,
     Highlight,
     HighlightedText,
@@ -43,7 +43,7 @@ enum class Colour : std::uint16_t {
     Link,
     ToolTipBase,
     ToolTipText,
-    PushButtonText,      // label on the skin's push-button images
+    PushButtonText, // label on the skin's push-button images
     Count
 };
 
@@ -56,33 +56,33 @@ enum class Metric : std::uint16_t {
     CaptionButtonWidth,
     CaptionButtonHeight,
     CaptionButtonSpacing,
-    CaptionButtonRight,   // gap between the right-most caption button and the edge
-    TitleAlignment,       // 0 left, 1 centred
-    TitleBold,            // 0 or 1
-    TitlePixelSize,       // caption font height in pixels
-    TitleLeft,            // gap before the icon (or the title when there is no icon)
-    IconSize,             // 0 hides the window icon
-    EditFrameWidth,       // inner inset of edit boxes, 1..3
-    ButtonPressShift,     // label offset of a pressed button, 0..2
+    CaptionButtonRight, // gap between the right-most caption button and the edge
+    TitleAlignment, // 0 left, 1 centred
+    TitleBold, // 0 or 1
+    TitlePixelSize, // caption font height in pixels
+    TitleLeft, // gap before the icon (or the title when there is no icon)
+    IconSize, // 0 hides the window icon
+    EditFrameWidth, // inner inset of edit boxes, 1..3
+    ButtonPressShift, // label offset of a pressed button, 0..2
     Count
 };
 
 enum class Image : std::uint16_t {
     Caption,
     CaptionInactive,
-    Frame,                // nine-patch for the whole window; its centre is not drawn
+    Frame, // nine-patch for the whole window; its centre is not drawn
     ButtonNormal,
     ButtonHover,
     ButtonPressed,
     ButtonFocused,
     ButtonDisabled,
-    CloseNormal,          // close button, glyph included
+    CloseNormal, // close button, glyph included
     CloseHover,
     ClosePressed,
-    CaptionButtonNormal,  // background of the other caption buttons
+    CaptionButtonNormal, // background of the other caption buttons
     CaptionButtonHover,
     CaptionButtonPressed,
-    GlyphMinimise,        // alpha masks, tinted with the caption text colour
+    GlyphMinimise, // alpha masks, tinted with the caption text colour
     GlyphMaximise,
     EditNormal,
     EditFocused,
@@ -97,8 +97,8 @@ inline constexpr std::uint16_t kPayloadVersion = 1;
 inline constexpr std::uint16_t kMaxImageSide = 512;
 
 // Window contract: the main window is 819x868 outside and needs 816x832 inside.
-inline constexpr int kMaxHorizontalBorder = 3;   // left + right
-inline constexpr int kMaxVerticalChrome = 36;    // caption + top + bottom
+inline constexpr int kMaxHorizontalBorder = 3; // left + right
+inline constexpr int kMaxVerticalChrome = 36; // caption + top + bottom
 
 // Image flags: how the middle parts of the nine-patch fill the space.
 inline constexpr std::uint8_t kTileHorizontal = 0x01;

@@ -9,7 +9,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
-namespace skinengine {
+namespace skin::engine {
 
 namespace {
 QPointer<Controller> theController;
@@ -125,16 +125,16 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
         if (qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched))
             static_cast<QWidget*>(watched)->update();
         if (watched->isWidgetType())
-            for (QWidget* p = static_cast<QWidget*>(watched)->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            for (QWidget* p = static_cast<QWidget*>(watched)->parentWidget(); p && !p->isWindow();
+                 p = p->parentWidget())
                 if (isEditFrame(p)) {
                     p->update();
                     break;
                 }
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace skinengine
+} // namespace skin::engine

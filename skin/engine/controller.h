@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace skinengine {
+namespace skin::engine {
 
 class WindowFrame;
 
@@ -40,4 +40,4 @@ private:
     std::shared_ptr<const SkinTheme> theme_;
 };
 
-} // namespace skinengine
+} // namespace skin::engine

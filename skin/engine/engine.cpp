@@ -16,20 +16,20 @@ int resultFor(skin::core::SkinError e)
 {
     using skin::core::SkinError;
     switch (e) {
-    case SkinError::None: return skinh::Ok;
-    case SkinError::NoData: return skinh::NoData;
+    case SkinError::None: return skin::engine::Ok;
+    case SkinError::NoData: return skin::engine::NoData;
     case SkinError::Truncated:
     case SkinError::BadMagic:
     case SkinError::BadVersion:
     case SkinError::BadProperties:
-    case SkinError::TooLarge: return skinh::BadHeader;
+    case SkinError::TooLarge: return skin::engine::BadHeader;
     case SkinError::CorruptStream:
     case SkinError::SizeMismatch:
-    case SkinError::TrailingData: return skinh::CorruptData;
+    case SkinError::TrailingData: return skin::engine::CorruptData;
     case SkinError::BadPayload:
-    case SkinError::BadMetrics: return skinh::BadSkin;
+    case SkinError::BadMetrics: return skin::engine::BadSkin;
     }
-    return skinh::Failed;
+    return skin::engine::Failed;
 }
 
 } // namespace
@@ -44,7 +44,7 @@ extern "C" SKINH_EXPORT int SKINH_CALL SkinH_AttachRes(const unsigned char* data
     (void)b;
     (void)c;
     if (data == nullptr || length <= 0)
-        return skinh::NoData;
+        return skin::engine::NoData;
     try {
         skin::core::SkinData skin;
         const auto e = skin::core::decodeSkin({data, static_cast<std::size_t>(length)}, skin);
@@ -52,10 +52,10 @@ extern "C" SKINH_EXPORT int SKINH_CALL SkinH_AttachRes(const unsigned char* data
             return resultFor(e);
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (app == nullptr || QThread::currentThread() != app->thread())
-            return skinh::NoApplication;
-        skinengine::Controller::instance()->attach(skinengine::SkinTheme::fromData(skin));
-        return skinh::Ok;
+            return skin::engine::NoApplication;
+        skin::engine::Controller::instance()->attach(skin::engine::SkinTheme::fromData(skin));
+        return skin::engine::Ok;
     } catch (const std::bad_alloc&) {
-        return skinh::Failed;
+        return skin::engine::Failed;
     }
 }

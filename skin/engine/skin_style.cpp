@@ -10,7 +10,7 @@
 #include <QStyleOption>
 #include <QTextEdit>
 
-namespace skinengine {
+namespace skin::engine {
 
 SkinStyle::SkinStyle(std::shared_ptr<const SkinTheme> theme)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -84,9 +84,7 @@ void SkinStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPai
             return;
         }
         break;
-    case PE_FrameLineEdit:
-        drawEditFrame(opt, p, false);
-        return;
+    case PE_FrameLineEdit: drawEditFrame(opt, p, false); return;
     case PE_Frame:
         // Multi-line edit boxes get the same frame as single-line ones.
         if (isTextBox(w)) {
@@ -97,8 +95,7 @@ void SkinStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPai
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QProxyStyle::drawPrimitive(pe, opt, p, w);
 }
@@ -131,16 +128,13 @@ int SkinStyle::pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget
 {
     switch (m) {
     case PM_ButtonShiftHorizontal:
-    case PM_ButtonShiftVertical:
-        return theme_->metric(Metric::ButtonPressShift);
+    case PM_ButtonShiftVertical: return theme_->metric(Metric::ButtonPressShift);
     case PM_DefaultFrameWidth:
         if (isTextBox(w) || qobject_cast<const QLineEdit*>(w))
             return theme_->metric(Metric::EditFrameWidth);
         break;
-    case PM_TitleBarHeight:
-        return theme_->metric(Metric::CaptionHeight);
-    default:
-        break;
+    case PM_TitleBarHeight: return theme_->metric(Metric::CaptionHeight);
+    default: break;
     }
     return QProxyStyle::pixelMetric(m, opt, w);
 }
@@ -164,4 +158,4 @@ void SkinStyle::polish(QWidget* w)
         w->setAttribute(Qt::WA_Hover, true);
 }
 
-} // namespace skinengine
+} // namespace skin::engine

@@ -6,7 +6,7 @@
 
 #include <QProxyStyle>
 
-namespace skinengine {
+namespace skin::engine {
 
 // Whether a widget is the frame of an edit box that the skin draws: see
 // SkinStyle::drawControl.
@@ -34,4 +34,4 @@ private:
     std::shared_ptr<const SkinTheme> theme_;
 };
 
-} // namespace skinengine
+} // namespace skin::engine

@@ -2,14 +2,14 @@
 
 #include <QPainter>
 
-namespace skinengine {
+namespace skin::engine {
 
 namespace {
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 Patch toPatch(const skin::core::NinePatch& n)
@@ -74,7 +74,7 @@ void drawPart(QPainter& p, const QRect& to, const QImage& img, const QRect& from
     // Repeat along the tiled direction, stretch along the other.
     const QImage part = img.copy(from);
     const QImage scaled = part.scaled(tileX ? part.width() : to.width(), tileY ? part.height() : to.height(),
-        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     p.save();
     p.setClipRect(to, Qt::IntersectClip);
     for (int y = to.top(); y <= to.bottom(); y += scaled.height())
@@ -101,7 +101,7 @@ std::shared_ptr<const SkinTheme> SkinTheme::fromData(const skin::core::SkinData&
 QMargins SkinTheme::windowMargins() const
 {
     return QMargins(metric(Metric::BorderLeft), metric(Metric::CaptionHeight) + metric(Metric::BorderTop),
-        metric(Metric::BorderRight), metric(Metric::BorderBottom));
+                    metric(Metric::BorderRight), metric(Metric::BorderBottom));
 }
 
 QImage SkinTheme::tintedGlyph(Image glyph, const QColor& colour) const
@@ -149,4 +149,4 @@ void drawPatch(QPainter& p, const QRect& target, const Patch& patch, bool drawMi
     p.restore();
 }
 
-} // namespace skinengine
+} // namespace skin::engine

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-namespace skinengine {
+namespace skin::engine {
 
 using skin::core::Colour;
 using skin::core::Image;
@@ -53,4 +53,4 @@ private:
 // the corners, the corners shrink in proportion.
 void drawPatch(QPainter& p, const QRect& target, const Patch& patch, bool drawMiddle = true);
 
-} // namespace skinengine
+} // namespace skin::engine

@@ -23,23 +23,22 @@
 #define SKINH_EXPORT __attribute__((visibility("default")))
 #endif
 
-namespace skinh {
+namespace skin::engine {
 
 inline constexpr const char* kLibraryName = "SkinH_EL.dll";
 inline constexpr const char* kEntryPoint = "SkinH_AttachRes";
 
-using AttachResFn = int(SKINH_CALL*)(const unsigned char* data, int length, const char* password, int a, int b,
-                                     int c);
+using AttachResFn = int(SKINH_CALL*)(const unsigned char* data, int length, const char* password, int a, int b, int c);
 
 // Results of SkinH_AttachRes.
 enum Result : int {
     Ok = 0,
-    NoData = 1,          // null pointer or length 0 or below
-    BadHeader = 2,       // magic, version, LZMA properties or size refused
-    CorruptData = 3,     // the stream does not unpack to the claimed size
-    BadSkin = 4,         // unpacked, but not a skin this engine can use
-    NoApplication = 5,   // no widget application in the process, or not its thread
-    Failed = 6,          // anything else (out of memory)
+    NoData = 1, // null pointer or length 0 or below
+    BadHeader = 2, // magic, version, LZMA properties or size refused
+    CorruptData = 3, // the stream does not unpack to the claimed size
+    BadSkin = 4, // unpacked, but not a skin this engine can use
+    NoApplication = 5, // no widget application in the process, or not its thread
+    Failed = 6, // anything else (out of memory)
 };
 
-} // namespace skinh
+} // namespace skin::engine

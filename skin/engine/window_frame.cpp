@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWindow>
 
-namespace skinengine {
+namespace skin::engine {
 
 CaptionButton::CaptionButton(Kind kind, QWidget* parent)
     : QAbstractButton(parent)
@@ -35,7 +35,9 @@ void CaptionButton::paintEvent(QPaintEvent*)
         drawPatch(p, rect(), theme_->patch(img));
         return;
     }
-    const Image bg = pressed ? Image::CaptionButtonPressed : hover ? Image::CaptionButtonHover : Image::CaptionButtonNormal;
+    const Image bg = pressed ? Image::CaptionButtonPressed
+        : hover              ? Image::CaptionButtonHover
+                             : Image::CaptionButtonNormal;
     drawPatch(p, rect(), theme_->patch(bg));
     const bool active = window()->isActiveWindow();
     const QColor ink = theme_->colour(active ? Colour::CaptionText : Colour::CaptionTextInactive);
@@ -88,8 +90,7 @@ CaptionButton* WindowFrame::button(CaptionButton::Kind kind) const
 
 bool WindowFrame::canMaximise() const
 {
-    return (window_->windowFlags() & Qt::WindowMaximizeButtonHint)
-        && window_->minimumSize() != window_->maximumSize();
+    return (window_->windowFlags() & Qt::WindowMaximizeButtonHint) && window_->minimumSize() != window_->maximumSize();
 }
 
 bool WindowFrame::resizable() const
@@ -255,4 +256,4 @@ void WindowFrame::mouseDoubleClickEvent(QMouseEvent* e)
         toggleMaximised();
 }
 
-} // namespace skinengine
+} // namespace skin::engine

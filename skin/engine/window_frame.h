@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace skinengine {
+namespace skin::engine {
 
 class CaptionButton : public QAbstractButton {
     Q_OBJECT
@@ -68,4 +68,4 @@ private:
     QPoint dragOffset_;
 };
 
-} // namespace skinengine
+} // namespace skin::engine

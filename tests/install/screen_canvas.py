@@ -12,31 +12,19 @@ exit 1 with the count of differing pixels at the best place otherwise.
 Reads binary PPM (as ImageMagick's import writes it) and 8-bit RGB or RGBA
 PNG without interlacing (as Qt writes it); nothing else is needed.
 """
+import os
 import struct
 import sys
 import zlib
 
+# The screenshot reader the end-to-end scripts use.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from pixels import Shot  # noqa: E402
+
 
 def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        sys.exit(f"{path}: not an 8-bit binary PPM")
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[pos + 1:pos + 1 + width * height * 3]
-    return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+    shot = Shot(path)
+    return shot.width, shot.height, shot.region(0, 0, shot.width, shot.height)
 
 
 def read_png(path):

@@ -32,7 +32,7 @@ namespace {
 
 std::unique_ptr<app::Form> buildSkinnedForm()
 {
-    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         return nullptr;
     auto form = app::Form::build(*parsed.layout, app::systemHandlers(skin::createdHandler));
@@ -43,7 +43,7 @@ std::unique_ptr<app::Form> buildSkinnedForm()
 // The canvas as the window shows it: the widget grabbed, children included.
 QImage windowCanvas(app::Form& form)
 {
-    QWidget* canvas = form.control(core::entry::PicBox1)->widget();
+    QWidget* canvas = form.control(base::entry::PicBox1)->widget();
     return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -111,15 +111,15 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
 
     // The user's steps in the window: rewrite the boxes, 生成效果, then the
     // picture as illustration loading reads and sets it.
-    const std::uint32_t boxes[6] = {core::entry::EditBox1, core::entry::EditBox2, core::entry::EditBox3,
-        core::entry::EditBox4, core::entry::EditBox5, core::entry::EditBox6};
+    const std::uint32_t boxes[6] = {base::entry::EditBox1, base::entry::EditBox2, base::entry::EditBox3,
+                                    base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
     for (int i = 0; i < 6; ++i) {
         QString t = QString::fromUtf8(texts[i]);
         t.replace(u'\n', QStringLiteral("\r\n"));
-        form->set(boxes[i], core::EditBoxSettings::kContent, platform::toGbk(t));
+        form->set(boxes[i], cover::core::EditBoxSettings::kContent, platform::toGbk(t));
     }
     cover::compose(*form);
-    form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, platform::readWholeFile(picture));
+    form->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, platform::readWholeFile(picture));
     QApplication::processEvents();
     const QImage window = windowCanvas(*form);
 
@@ -136,8 +136,8 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
         "editors": "直骨关 出版研究所\n\n青石书屋 语文教育研究所 一段很长很长的文字会在标签里自动换行",
         "publisher": "青石书屋出版社 与一段超出标签宽度的文字"})");
     json.close();
-    const QImage fromJson = runRenderer({QStringLiteral("-t"), json.fileName(), QStringLiteral("-i"), picture},
-        file("json.png"));
+    const QImage fromJson =
+        runRenderer({QStringLiteral("-t"), json.fileName(), QStringLiteral("-i"), picture}, file("json.png"));
     EXPECT_EQ(fromJson, window);
 }
 
@@ -197,7 +197,7 @@ TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
         QByteArray bytes;
         std::thread([&] {
             QString error;
-            bytes = render::encodeCover(image, "png", error);
+            bytes = app::render::encodeCover(image, "png", error);
         }).join();
         return bytes;
     };
@@ -222,7 +222,7 @@ TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
     };
     for (const Case& c : cases) {
         QString error;
-        const QByteArray png = render::encodeCover(c.image, "png", error);
+        const QByteArray png = app::render::encodeCover(c.image, "png", error);
         ASSERT_FALSE(png.isEmpty()) << c.what << ": " << error.toStdString();
         const QImage back = QImage::fromData(png, "PNG");
         const QImage::Format format = c.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;

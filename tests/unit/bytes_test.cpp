@@ -1,8 +1,8 @@
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace base;
 
 TEST(ByteReader, RefusesToReadPastTheEndAndKeepsItsPlace)
 {

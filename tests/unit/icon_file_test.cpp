@@ -1,6 +1,6 @@
 // The application icon file as committed: the icon group's directory and the
 // DIB of every image, read with the project's bounds-checked reader.
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 
 namespace {
 
-core::Bytes readIconFile()
+base::Bytes readIconFile()
 {
     std::ifstream in(COVER_SOURCE_DIR "/assets/icon/app.ico", std::ios::binary);
-    return core::Bytes(std::istreambuf_iterator<char>(in), {});
+    return base::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 struct DirEntry {
@@ -26,7 +26,7 @@ struct DirEntry {
 };
 
 // ICONDIR (reserved, type, count) followed by count 16-byte ICONDIRENTRYs.
-bool readDirectory(core::ByteReader& r, std::uint16_t& type, std::vector<DirEntry>& entries)
+bool readDirectory(base::ByteReader& r, std::uint16_t& type, std::vector<DirEntry>& entries)
 {
     std::uint16_t reserved = 1, count = 0;
     if (!r.u16(reserved) || !r.u16(type) || !r.u16(count) || reserved != 0)
@@ -52,11 +52,11 @@ protected:
     {
         bytes = readIconFile();
         ASSERT_FALSE(bytes.empty()) << "assets/icon/app.ico is missing";
-        core::ByteReader r(bytes);
+        base::ByteReader r(bytes);
         ASSERT_TRUE(readDirectory(r, type, entries)) << "directory runs past the end of the file";
     }
 
-    core::Bytes bytes;
+    base::Bytes bytes;
     std::uint16_t type = 0;
     std::vector<DirEntry> entries;
 };
@@ -88,7 +88,8 @@ TEST_F(IconFile, EveryImageLiesInsideTheFileWithoutOverlap)
     for (const DirEntry& e : entries) {
         const std::uint64_t begin = e.offset, end = std::uint64_t(e.offset) + e.size;
         EXPECT_GE(begin, directoryEnd) << "image overlaps the directory";
-        EXPECT_LE(end, bytes.size()) << "image of " << int(e.width) << " px, " << e.bitCount << " bits ends past the file";
+        EXPECT_LE(end, bytes.size()) << "image of " << int(e.width) << " px, " << e.bitCount
+                                     << " bits ends past the file";
         EXPECT_GT(e.size, 0u);
         spans.emplace_back(begin, end);
     }
@@ -106,7 +107,7 @@ TEST_F(IconFile, EveryImageIsACompleteDibWithAMask)
     for (const DirEntry& e : entries) {
         SCOPED_TRACE(testing::Message() << int(e.width) << " px, " << e.bitCount << " bits");
         ASSERT_LE(std::uint64_t(e.offset) + e.size, bytes.size());
-        core::ByteReader r(core::ByteView(bytes).subspan(e.offset, e.size));
+        base::ByteReader r(base::ByteView(bytes).subspan(e.offset, e.size));
         std::uint32_t headerSize = 0, compression = 1, imageSize = 0, xppm, yppm, used = 0, important;
         std::int32_t width = 0, height = 0;
         std::uint16_t planes = 0, bits = 0;
@@ -126,7 +127,7 @@ TEST_F(IconFile, EveryImageIsACompleteDibWithAMask)
 
         // The mask hides the empty corner and shows the middle of the book.
         ASSERT_TRUE(r.skip(4 * paletteEntries + colourBytes));
-        core::ByteView mask;
+        base::ByteView mask;
         ASSERT_TRUE(r.take(maskBytes, mask));
         auto masked = [&](std::uint32_t x, std::uint32_t y) {
             const std::uint32_t row = h - 1 - y; // bottom-up

@@ -2,7 +2,7 @@
 // baseline or progressive, with an APP1 segment (an EXIF block) if given.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,7 @@ extern "C" {
 
 namespace jpeg_test {
 
-using core::Bytes;
+using base::Bytes;
 
 struct JpegSpec {
     int width = 16, height = 16;

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace base;
+using namespace app::core;
 
 TEST(KeyRules, Table)
 {
@@ -46,13 +47,16 @@ TEST(KeyRules, Table)
         {"Space goes to the control", {Key::Space}, plain, KeyAction::PassOn},
         {"Alt+letter finds no mnemonic", {Key::Letter, false, false, true}, plain, KeyAction::PassOn},
         {"Ctrl+Shift+C copies the cover", {Key::Letter, true, true, false, 'C'}, plain, KeyAction::CopyCover},
-        {"Ctrl+Shift+C in a multi-line box copies the cover", {Key::Letter, true, true, false, 'C'}, multiLineBox,
+        {"Ctrl+Shift+C in a multi-line box copies the cover",
+         {Key::Letter, true, true, false, 'C'},
+         multiLineBox,
          KeyAction::CopyCover},
         {"Ctrl+C stays with the control", {Key::Letter, false, true, false, 'C'}, plain, KeyAction::PassOn},
         {"Ctrl+Alt+Shift+C goes on", {Key::Letter, true, true, true, 'C'}, plain, KeyAction::PassOn},
-        {"Ctrl+Shift+V pastes a picture", {Key::Letter, true, true, false, 'V'}, plain,
-         KeyAction::PasteIllustration},
-        {"Ctrl+Shift+V in a multi-line box pastes a picture", {Key::Letter, true, true, false, 'V'}, multiLineBox,
+        {"Ctrl+Shift+V pastes a picture", {Key::Letter, true, true, false, 'V'}, plain, KeyAction::PasteIllustration},
+        {"Ctrl+Shift+V in a multi-line box pastes a picture",
+         {Key::Letter, true, true, false, 'V'},
+         multiLineBox,
          KeyAction::PasteIllustration},
         {"Ctrl+V stays with the control", {Key::Letter, false, true, false, 'V'}, plain, KeyAction::PassOn},
         {"Ctrl+S saves the cover", {Key::Letter, false, true, false, 'S'}, multiLineBox, KeyAction::SaveCover},
@@ -66,8 +70,7 @@ TEST(KeyRules, Table)
 TEST(TabOrder, TiesKeepTheLaterEntryFirstAndLowerOrdersLead)
 {
     // Entries 1..5; all order 0 except entry 2 (order -1) and 4 (order 3).
-    const TabCandidate c[] = {
-        {1, 0, true}, {2, -1, true}, {3, 0, false}, {4, 3, true}, {5, 0, true}};
+    const TabCandidate c[] = {{1, 0, true}, {2, -1, true}, {3, 0, false}, {4, 3, true}, {5, 0, true}};
     EXPECT_EQ(tabSequence(c), (std::vector<int>{2, 5, 1, 4}));
 }
 

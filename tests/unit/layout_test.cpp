@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-using namespace core;
+using namespace base;
+using namespace app::core;
 
 namespace {
 
@@ -83,17 +84,15 @@ TEST(StoredLayout, RefusesDamagedData)
     const Case cases[] = {
         {"duplicate id", [](StoredLayout& l) { l.entries[2].id = l.entries[1].id; }, LayoutError::DuplicateId},
         {"missing parent", [](StoredLayout& l) { l.entries[2].parent = 0x1234; }, LayoutError::BadParent},
-        {"label as parent", [](StoredLayout& l) { l.entries[1].parent = l.entries[2].id; },
-            LayoutError::BadParent},
-        {"first entry not a window", [](StoredLayout& l) { l.entries[0].kind = kind::PicBox; },
-            LayoutError::NoWindow},
+        {"label as parent", [](StoredLayout& l) { l.entries[1].parent = l.entries[2].id; }, LayoutError::BadParent},
+        {"first entry not a window", [](StoredLayout& l) { l.entries[0].kind = kind::PicBox; }, LayoutError::NoWindow},
         {"second window", [](StoredLayout& l) { l.entries[2].kind = kind::Window; }, LayoutError::BadParent},
         {"parent cycle",
-            [](StoredLayout& l) {
-                l.entries[2].kind = kind::PicBox;
-                l.entries[1].parent = l.entries[2].id;
-            },
-            LayoutError::BadParent},
+         [](StoredLayout& l) {
+             l.entries[2].kind = kind::PicBox;
+             l.entries[1].parent = l.entries[2].id;
+         },
+         LayoutError::BadParent},
     };
     for (const auto& c : cases) {
         StoredLayout l = smallLayout();

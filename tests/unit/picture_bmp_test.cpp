@@ -5,7 +5,7 @@
 
 #include <climits>
 
-using picture::Error;
+using cover::picture::Error;
 using namespace picture_test;
 
 namespace {
@@ -70,9 +70,9 @@ TEST(PictureBmp, DecodesEveryDepthAndHeaderTheRightWayUp)
             d.palette.resize(std::size_t{1} << c.bitCount); // the whole palette: colours-used 0
         }
         d.pixels = packRows(3, 2, c.bitCount, c.topDown, value);
-        const auto r = picture::decode(bmpFile(d));
-        ASSERT_TRUE(r.picture) << c.name << ": have error " << picture::toString(r.error);
-        EXPECT_EQ(r.picture->kind, picture::Kind::Bmp);
+        const auto r = cover::picture::decode(bmpFile(d));
+        ASSERT_TRUE(r.picture) << c.name << ": have error " << cover::picture::toString(r.error);
+        EXPECT_EQ(r.picture->kind, cover::picture::Kind::Bmp);
         ASSERT_EQ(r.picture->width, 3) << c.name;
         ASSERT_EQ(r.picture->height, 2) << c.name;
         const auto& f = r.picture->frames.at(0);
@@ -157,10 +157,10 @@ TEST(PictureBmp, RefusesWithANamedError)
         cases.push_back({"width INT_MIN", bmpFile(d), Error::TooLarge});
     }
     for (const auto& c : cases) {
-        const auto r = picture::decode(c.bytes);
+        const auto r = cover::picture::decode(c.bytes);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 }
 
@@ -174,8 +174,8 @@ TEST(PictureBmp, PaletteIsBoundedAndIndicesBeyondItAreBlack)
     d.coloursUsed = 2;
     d.palette = {0xFF0000, 0x00FF00};
     d.pixels = packRows(4, 1, 8, false, [](int x, int) { return std::vector<std::uint32_t>{0, 1, 2, 255}[x]; });
-    auto r = picture::decode(bmpFile(d));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    auto r = cover::picture::decode(bmpFile(d));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{kRed, kGreen, kBlack, kBlack}));
 
     // Colours-used beyond what 1 bit can index: two entries are read, so the
@@ -187,8 +187,8 @@ TEST(PictureBmp, PaletteIsBoundedAndIndicesBeyondItAreBlack)
     d.coloursUsed = 300;
     d.palette = {0x0000FF, 0xFFFFFF};
     d.pixels = packRows(2, 1, 1, false, [](int x, int) { return static_cast<std::uint32_t>(x); });
-    r = picture::decode(bmpFile(d));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    r = cover::picture::decode(bmpFile(d));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{kBlue, kWhite}));
 }
 
@@ -199,7 +199,7 @@ TEST(PictureBmp, FourthByteOfA32BitPixelIsIgnored)
     d.height = 1;
     d.bitCount = 32;
     d.pixels = packRows(2, 1, 32, false, [](int x, int) { return x ? 0x00FF0000u : 0x800000FFu; });
-    const auto r = picture::decode(bmpFile(d));
+    const auto r = cover::picture::decode(bmpFile(d));
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{kBlue, kRed}));
 }
@@ -214,8 +214,8 @@ TEST(PictureBmp, ToleratesOddButHarmlessFiles)
     d.bitCount = 24;
     d.pixels = packRows(3, 2, 24, false, [](int x, int y) { return want3x2(x, y) & 0xFFFFFF; });
     d.pixels.resize(d.pixels.size() - 3); // 9 bytes of a 12-byte row remain
-    auto r = picture::decode(bmpFile(d));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    auto r = cover::picture::decode(bmpFile(d));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(r.picture->width, 3);
     EXPECT_EQ(pixel(r.picture->frames[0], 2, 0), kBlue);
 
@@ -224,8 +224,8 @@ TEST(PictureBmp, ToleratesOddButHarmlessFiles)
     g.height = 1;
     g.bitCount = 24;
     g.pixels = {0, 0, 0, 0, 0xFF, 0, 0, 0}; // 4 bytes of gap, then the row
-    r = picture::decode(bmpFile(g, 14 + 40 + 4));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    r = cover::picture::decode(bmpFile(g, 14 + 40 + 4));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(pixel(r.picture->frames[0], 0, 0), kBlue);
 }
 
@@ -237,14 +237,14 @@ TEST(PictureBmp, LimitsAreOptions)
     d.bitCount = 8;
     d.palette.assign(256, 0);
     d.pixels = packRows(11, 10, 8, false, [](int, int) { return 0u; });
-    picture::Options o;
+    cover::picture::Options o;
     o.limits.maxPixels = 110;
-    EXPECT_TRUE(picture::decode(bmpFile(d), o).picture);
+    EXPECT_TRUE(cover::picture::decode(bmpFile(d), o).picture);
     o.limits.maxPixels = 109;
-    EXPECT_EQ(picture::decode(bmpFile(d), o).error, Error::TooLarge);
+    EXPECT_EQ(cover::picture::decode(bmpFile(d), o).error, Error::TooLarge);
     o.limits.maxPixels = 1000;
     o.limits.maxSide = 10;
-    EXPECT_EQ(picture::decode(bmpFile(d), o).error, Error::TooLarge);
+    EXPECT_EQ(cover::picture::decode(bmpFile(d), o).error, Error::TooLarge);
 }
 
 TEST(PictureBmp, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
@@ -256,7 +256,7 @@ TEST(PictureBmp, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
         bool topDown;
         int fitWidth, fitHeight;
     };
-    const Case cases[] = {{1, false, 7, 5}, {4, true, 7, 5}, {8, false, 7, 5}, {24, false, 7, 5},
+    const Case cases[] = {{1, false, 7, 5},   {4, true, 7, 5},   {8, false, 7, 5}, {24, false, 7, 5},
                           {24, true, 40, 30}, {32, false, 7, 5}, {8, false, 37, 3}};
     constexpr int kW = 37, kH = 23;
     for (const auto& c : cases) {
@@ -274,16 +274,17 @@ TEST(PictureBmp, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
             return c.bitCount == 32 ? v : v % colours;
         });
         const Bytes file = bmpFile(d);
-        picture::Options fit;
+        cover::picture::Options fit;
         fit.fitWidth = c.fitWidth;
         fit.fitHeight = c.fitHeight;
-        const auto fitted = picture::decode(file, fit);
-        const auto whole = picture::decode(file);
+        const auto fitted = cover::picture::decode(file, fit);
+        const auto whole = cover::picture::decode(file);
         ASSERT_TRUE(fitted.picture && whole.picture) << c.bitCount;
         EXPECT_EQ(fitted.picture->width, kW);
         EXPECT_EQ(fitted.picture->height, kH);
-        const picture::Frame want = picture::scaleArea(whole.picture->frames.at(0), c.fitWidth, c.fitHeight);
-        const picture::Frame& have = fitted.picture->frames.at(0);
+        const cover::picture::Frame want =
+            cover::picture::scaleArea(whole.picture->frames.at(0), c.fitWidth, c.fitHeight);
+        const cover::picture::Frame& have = fitted.picture->frames.at(0);
         EXPECT_EQ(have.width, c.fitWidth);
         EXPECT_EQ(have.height, c.fitHeight);
         EXPECT_EQ(have.pixels, want.pixels) << c.bitCount << " bits" << (c.topDown ? ", top-down" : "");

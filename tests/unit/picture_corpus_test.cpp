@@ -51,10 +51,10 @@ std::vector<Row> readManifest(const std::string& dir)
     return rows;
 }
 
-core::Bytes readFile(const std::string& path)
+base::Bytes readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return core::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return base::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // "WxH" at `pos` in `text`, or "" when there is none.
@@ -78,7 +78,8 @@ std::string sizeAt(const std::string& text, std::size_t pos)
 std::string wantedSize(const Row& row)
 {
     const std::string upright = "upright ";
-    if (const auto at = row.notes.find(upright); at != std::string::npos && row.size.find("stored;") != std::string::npos)
+    if (const auto at = row.notes.find(upright);
+        at != std::string::npos && row.size.find("stored;") != std::string::npos)
         return sizeAt(row.notes, at + upright.size());
     const std::string marker = "header says ";
     if (const auto at = row.size.find(marker); at != std::string::npos)
@@ -124,9 +125,9 @@ TEST(PictureCorpus, EveryFileBehavesAsTheManifestSays)
 
     std::map<std::string, int> decoded, refused;
     for (const auto& row : rows) {
-        const core::Bytes bytes = readFile(dir + "/" + row.path);
+        const base::Bytes bytes = readFile(dir + "/" + row.path);
         ASSERT_FALSE(bytes.empty() && row.kindByMagic != "empty") << row.path << ": file missing";
-        const picture::Result r = picture::decode(bytes);
+        const cover::picture::Result r = cover::picture::decode(bytes);
         ++(r.picture ? decoded : refused)[row.expect];
 
         std::string expect = row.expect;
@@ -141,7 +142,8 @@ TEST(PictureCorpus, EveryFileBehavesAsTheManifestSays)
         }
         if (expect == "decodes") {
             if (!r.picture) {
-                ADD_FAILURE() << row.path << ": have error \"" << picture::toString(r.error) << "\", want a picture";
+                ADD_FAILURE() << row.path << ": have error \"" << cover::picture::toString(r.error)
+                              << "\", want a picture";
                 continue;
             }
             const auto& p = *r.picture;
@@ -149,7 +151,8 @@ TEST(PictureCorpus, EveryFileBehavesAsTheManifestSays)
             EXPECT_EQ(have, wantedSize(row)) << row.path << ": have " << have << ", want " << wantedSize(row);
             const std::string frameSize = std::to_string(p.frames[0].width) + "x" + std::to_string(p.frames[0].height);
             EXPECT_EQ(frameSize, have) << row.path << ": frame is " << frameSize << ", picture " << have;
-            if ((p.kind == picture::Kind::Gif || p.kind == picture::Kind::Webp) && manifestFrames(row) > 0) {
+            if ((p.kind == cover::picture::Kind::Gif || p.kind == cover::picture::Kind::Webp)
+                && manifestFrames(row) > 0) {
                 EXPECT_EQ(static_cast<int>(p.frames.size()), manifestFrames(row))
                     << row.path << ": have " << p.frames.size() << " frames, want " << manifestFrames(row);
             }

@@ -90,17 +90,17 @@ struct Upright {
     std::uint32_t tl, tr, bl, br;
 };
 const Upright kUpright[] = {
-    {1, kRed, kGreen, kBlue, kWhite},  // as stored
-    {2, kGreen, kRed, kWhite, kBlue},  // mirrored left to right
-    {3, kWhite, kBlue, kGreen, kRed},  // half a turn
-    {4, kBlue, kWhite, kRed, kGreen},  // mirrored top to bottom
-    {5, kRed, kBlue, kGreen, kWhite},  // transposed
-    {6, kBlue, kRed, kWhite, kGreen},  // a quarter turn clockwise
-    {7, kWhite, kGreen, kBlue, kRed},  // transposed the other way
-    {8, kGreen, kWhite, kRed, kBlue},  // a quarter turn anticlockwise
+    {1, kRed, kGreen, kBlue, kWhite}, // as stored
+    {2, kGreen, kRed, kWhite, kBlue}, // mirrored left to right
+    {3, kWhite, kBlue, kGreen, kRed}, // half a turn
+    {4, kBlue, kWhite, kRed, kGreen}, // mirrored top to bottom
+    {5, kRed, kBlue, kGreen, kWhite}, // transposed
+    {6, kBlue, kRed, kWhite, kGreen}, // a quarter turn clockwise
+    {7, kWhite, kGreen, kBlue, kRed}, // transposed the other way
+    {8, kGreen, kWhite, kRed, kBlue}, // a quarter turn anticlockwise
 };
 
-void expectCorners(const picture::Frame& f, const Upright& u, const std::string& name)
+void expectCorners(const cover::picture::Frame& f, const Upright& u, const std::string& name)
 {
     const int r = f.width - 2, b = f.height - 2;
     EXPECT_TRUE(close(pixel(f, 1, 1), u.tl)) << name << std::hex << ": top left 0x" << pixel(f, 1, 1);
@@ -121,8 +121,8 @@ TEST(PictureExif, TheOrientationIsReadFromTheFirstDirectory)
     std::vector<Case> cases;
     for (const bool big : {false, true})
         for (int o = 1; o <= 8; ++o)
-            cases.push_back({big ? "big-endian" : "little-endian", exifBlock({{0x0100, 4, 1, 640}, {0x0112, 3, 1,
-                                                                            static_cast<std::uint16_t>(o)}}, big), o});
+            cases.push_back({big ? "big-endian" : "little-endian",
+                             exifBlock({{0x0100, 4, 1, 640}, {0x0112, 3, 1, static_cast<std::uint16_t>(o)}}, big), o});
     cases.push_back({"no orientation tag", exifBlock({{0x0100, 4, 1, 640}}, true), 1});
     cases.push_back({"value 0", exifBlock({{0x0112, 3, 1, 0}}, true), 1});
     cases.push_back({"value 9", exifBlock({{0x0112, 3, 1, 9}}, false), 1});
@@ -152,7 +152,7 @@ TEST(PictureExif, TheOrientationIsReadFromTheFirstDirectory)
     cases.push_back({"empty", {}, 1});
     cases.push_back({"header only", {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42}, 1});
     for (const Case& c : cases)
-        EXPECT_EQ(picture::exifOrientation(c.block), c.want) << c.name;
+        EXPECT_EQ(cover::picture::exifOrientation(c.block), c.want) << c.name;
 }
 
 TEST(PictureExif, EveryOrientationComesOutUprightAtItsUprightSize)
@@ -160,7 +160,7 @@ TEST(PictureExif, EveryOrientationComesOutUprightAtItsUprightSize)
     for (const Upright& u : kUpright)
         for (const bool big : {false, true}) {
             const std::string name = "orientation " + std::to_string(u.orientation) + (big ? " MM" : " II");
-            const auto r = picture::decode(photo(u.orientation, big));
+            const auto r = cover::picture::decode(photo(u.orientation, big));
             ASSERT_TRUE(r.picture) << name;
             const bool swapped = u.orientation >= 5;
             EXPECT_EQ(r.picture->width, swapped ? 32 : 64) << name;
@@ -170,7 +170,7 @@ TEST(PictureExif, EveryOrientationComesOutUprightAtItsUprightSize)
             expectCorners(f, u, name);
         }
     // Without any EXIF block: as stored.
-    const auto r = picture::decode(photo(0, false));
+    const auto r = cover::picture::decode(photo(0, false));
     ASSERT_TRUE(r.picture);
     expectCorners(r.picture->frames[0], kUpright[0], "no EXIF");
 }
@@ -184,21 +184,21 @@ TEST(PictureExif, ReducedAndFittedDecodesAreUprightToo)
         const bool swapped = u.orientation >= 5;
         const std::string name = "orientation " + std::to_string(u.orientation);
 
-        picture::Options reduce;
+        cover::picture::Options reduce;
         reduce.minWidth = swapped ? 30 : 60;
         reduce.minHeight = swapped ? 60 : 30;
-        auto r = picture::decode(file, reduce);
+        auto r = cover::picture::decode(file, reduce);
         ASSERT_TRUE(r.picture) << name;
         EXPECT_EQ(r.picture->frames[0].width, swapped ? 32 : 64) << name << ": a quarter, upright";
         EXPECT_EQ(r.picture->frames[0].height, swapped ? 64 : 32) << name;
         expectCorners(r.picture->frames[0], u, name + ", reduced");
 
-        picture::Options fit;
+        cover::picture::Options fit;
         fit.fitWidth = swapped ? 20 : 40;
         fit.fitHeight = swapped ? 40 : 20;
         fit.minWidth = fit.fitWidth;
         fit.minHeight = fit.fitHeight;
-        r = picture::decode(file, fit);
+        r = cover::picture::decode(file, fit);
         ASSERT_TRUE(r.picture) << name;
         EXPECT_EQ(r.picture->width, swapped ? 128 : 256) << name;
         EXPECT_EQ(r.picture->frames[0].width, fit.fitWidth) << name;
@@ -216,7 +216,7 @@ TEST(PictureExif, GreyAndCmykPhotosAreTurnedToo)
     s.space = JCS_GRAYSCALE;
     s.sample = [](int x, int, int) { return x < 8 ? 0 : 255; };
     s.app1 = exifBlock({{0x0112, 3, 1, 6}}, false);
-    auto r = picture::decode(jpeg_test::makeJpeg(s));
+    auto r = cover::picture::decode(jpeg_test::makeJpeg(s));
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(r.picture->width, 8);
     EXPECT_EQ(r.picture->height, 16);
@@ -226,7 +226,7 @@ TEST(PictureExif, GreyAndCmykPhotosAreTurnedToo)
     s.components = 4;
     s.space = JCS_CMYK;
     s.sample = [](int x, int, int c) { return x < 8 && c == 3 ? 0 : 255; }; // inverted: black, white
-    r = picture::decode(jpeg_test::makeJpeg(s));
+    r = cover::picture::decode(jpeg_test::makeJpeg(s));
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(r.picture->height, 16);
     EXPECT_TRUE(close(pixel(r.picture->frames[0], 3, 1), 0xFF000000u));

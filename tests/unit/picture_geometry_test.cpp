@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-namespace core {
+namespace cover::core {
 void PrintTo(const PixelRect& r, std::ostream* os)
 {
     *os << r.x << "," << r.y << " " << r.width << "x" << r.height;
@@ -15,14 +15,14 @@ std::ostream& operator<<(std::ostream& os, const DecodePlan& p)
 {
     if (!p.decode)
         return os << "keep";
-    return os << "decode, at least " << p.atLeast.width << "x" << p.atLeast.height << ", fitted to "
-              << p.fit.width << "x" << p.fit.height;
+    return os << "decode, at least " << p.atLeast.width << "x" << p.atLeast.height << ", fitted to " << p.fit.width
+              << "x" << p.fit.height;
 }
-} // namespace core
+} // namespace cover::core
 
 namespace {
 
-using core::PixelRect;
+using cover::core::PixelRect;
 
 struct DestinationCase {
     const char* what;
@@ -66,7 +66,7 @@ TEST(PictureDestination, Table)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(core::pictureDestination(c.mode, c.w, c.h, c.W, c.H), c.expected);
+        EXPECT_EQ(cover::core::pictureDestination(c.mode, c.w, c.h, c.W, c.H), c.expected);
     }
 }
 
@@ -76,7 +76,7 @@ TEST(PictureDestination, ShrinkStaysInsideAndTouchesOneSide)
 {
     for (int w = 1; w <= 1200; w += 37)
         for (int h = 1; h <= 1200; h += 41) {
-            const PixelRect r = core::pictureDestination(2, w, h, 550, 456);
+            const PixelRect r = cover::core::pictureDestination(2, w, h, 550, 456);
             ASSERT_GE(r.x, 0);
             ASSERT_GE(r.y, 0);
             ASSERT_LE(r.x + r.width, 550);
@@ -86,8 +86,7 @@ TEST(PictureDestination, ShrinkStaysInsideAndTouchesOneSide)
                 ASSERT_EQ(widthBound ? r.width : r.height, widthBound ? std::min(w, 550) : std::min(h, 456))
                     << w << "x" << h;
                 // Proportions kept to within the pixel that trunc drops.
-                ASSERT_LE(std::abs(double(r.width) / w - double(r.height) / h),
-                          1.0 / std::min(w, h) + 1e-12)
+                ASSERT_LE(std::abs(double(r.width) / w - double(r.height) / h), 1.0 / std::min(w, h) + 1e-12)
                     << w << "x" << h;
             } else {
                 ASSERT_EQ(r.width, w);
@@ -102,16 +101,15 @@ TEST(PictureBorder, ClientAreaPerStyle)
         int style;
         PixelRect client;
     } cases[] = {
-        {0, {0, 0, 550, 456}}, {1, {2, 2, 546, 452}}, {2, {3, 3, 544, 450}},
-        {3, {1, 1, 548, 454}}, {4, {5, 5, 540, 446}}, {5, {1, 1, 548, 454}},
-        {-1, {0, 0, 550, 456}}, {6, {1, 1, 548, 454}},
+        {0, {0, 0, 550, 456}}, {1, {2, 2, 546, 452}}, {2, {3, 3, 544, 450}},  {3, {1, 1, 548, 454}},
+        {4, {5, 5, 540, 446}}, {5, {1, 1, 548, 454}}, {-1, {0, 0, 550, 456}}, {6, {1, 1, 548, 454}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        EXPECT_EQ(core::clientArea(c.style, 550, 456), c.client);
+        EXPECT_EQ(cover::core::clientArea(c.style, 550, 456), c.client);
     }
     // A box smaller than its frame has an empty client area, not a negative one.
-    EXPECT_EQ(core::clientArea(4, 6, 3), (PixelRect{5, 5, 0, 0}));
+    EXPECT_EQ(cover::core::clientArea(4, 6, 3), (PixelRect{5, 5, 0, 0}));
 }
 
 // When a picture box decodes (again), and what it asks the decoder for. A
@@ -119,8 +117,8 @@ TEST(PictureBorder, ClientAreaPerStyle)
 // is the illustration frame unless a case says otherwise.
 TEST(PlanDecode, Table)
 {
-    using core::DecodedPicture;
-    using core::DecodePlan;
+    using cover::core::DecodedPicture;
+    using cover::core::DecodePlan;
     const DecodedPicture none{};
     const DecodedPicture full{true, {2000, 1600}, {2000, 1600}, false};
     const DecodedPicture reduced{true, {2000, 1600}, {500, 400}, false};
@@ -129,7 +127,7 @@ TEST(PlanDecode, Table)
     const struct {
         const char* what;
         DecodedPicture have;
-        core::PictureView view;
+        cover::core::PictureView view;
         DecodePlan want;
     } cases[] = {
         // Nothing held: decoded for the view.
@@ -158,7 +156,7 @@ TEST(PlanDecode, Table)
         {"fitted, client area of no size", fitted, {1, {0, 300}, true}, keep},
     };
     for (const auto& c : cases) {
-        const DecodePlan have = core::planDecode(c.have, c.view);
+        const DecodePlan have = cover::core::planDecode(c.have, c.view);
         EXPECT_EQ(have, c.want) << c.what << ": have " << have << ", want " << c.want;
     }
 }

@@ -5,7 +5,7 @@
 
 #include <random>
 
-using picture::Error;
+using cover::picture::Error;
 using namespace picture_test;
 
 namespace {
@@ -24,11 +24,11 @@ GifFrame frame(int left, int top, int width, int height, std::uint8_t fill)
     return f;
 }
 
-picture::Picture decodeOk(const Bytes& bytes, const picture::Options& o = {})
+cover::picture::Picture decodeOk(const Bytes& bytes, const cover::picture::Options& o = {})
 {
-    auto r = picture::decode(bytes, o);
-    EXPECT_TRUE(r.picture) << "have error " << picture::toString(r.error);
-    return r.picture ? std::move(*r.picture) : picture::Picture{};
+    auto r = cover::picture::decode(bytes, o);
+    EXPECT_TRUE(r.picture) << "have error " << cover::picture::toString(r.error);
+    return r.picture ? std::move(*r.picture) : cover::picture::Picture{};
 }
 
 } // namespace
@@ -38,7 +38,7 @@ TEST(PictureGif, SingleFrameWithDelays)
     GifFrame f = frame(0, 0, 2, 2, 0);
     f.indices = {0, 1, 2, 3};
     auto p = decodeOk(gifFile(2, 2, kRgbw, {f}));
-    EXPECT_EQ(p.kind, picture::Kind::Gif);
+    EXPECT_EQ(p.kind, cover::picture::Kind::Gif);
     ASSERT_EQ(p.frames.size(), 1u);
     EXPECT_EQ(pixels(p.frames[0]), (std::vector<std::uint32_t>{R, G, B, W}));
     EXPECT_EQ(p.frames[0].delayMs, 50); // a delay of 0 is held for 50 ms
@@ -112,7 +112,7 @@ TEST(PictureGif, FramesAreCompositedWithTransparencyAndDisposal)
 
 TEST(PictureGif, PlayAnimationOffGivesTheFirstFrameOnly)
 {
-    picture::Options o;
+    cover::picture::Options o;
     o.allFrames = false;
     const auto p = decodeOk(gifFile(2, 2, kRgbw, {frame(0, 0, 2, 2, 1), frame(0, 0, 2, 2, 2)}), o);
     ASSERT_EQ(p.frames.size(), 1u);
@@ -191,9 +191,10 @@ TEST(PictureGif, StringsReachingPastTheScreenLandRight)
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
                 const bool inside = x >= left && y >= top;
-                const std::uint32_t want
-                    = inside ? (std::vector<std::uint32_t>{R, G, B, W}[rows[(y - top) * fw + (x - left)]]) : T;
-                ASSERT_EQ(pixel(p.frames[0], x, y), want) << (interlaced ? "interlaced" : "plain") << " at " << x << "," << y;
+                const std::uint32_t want =
+                    inside ? (std::vector<std::uint32_t>{R, G, B, W}[rows[(y - top) * fw + (x - left)]]) : T;
+                ASSERT_EQ(pixel(p.frames[0], x, y), want)
+                    << (interlaced ? "interlaced" : "plain") << " at " << x << "," << y;
             }
     }
 }
@@ -239,7 +240,8 @@ TEST(PictureGif, RefusesWithANamedError)
     cases.push_back({"zero screen", gifFile(0, 2, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::BadHeader});
     // 65535 x 65535 is above the pixel limit; 4000 x 4000 is more than 2 KB could paint.
     cases.push_back({"screen above the limit", gifFile(65535, 65535, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::TooLarge});
-    cases.push_back({"screen absurd for the data", gifFile(4000, 4000, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::TooLarge});
+    cases.push_back(
+        {"screen absurd for the data", gifFile(4000, 4000, kRgbw, {frame(0, 0, 2, 2, 1)}), Error::TooLarge});
     {
         Bytes b = gifFile(2, 2, kRgbw, {frame(0, 0, 2, 2, 1)});
         b.resize(16); // inside the global palette
@@ -253,22 +255,22 @@ TEST(PictureGif, RefusesWithANamedError)
         cases.push_back({"unknown block", b, Error::Corrupt});
     }
     for (const auto& c : cases) {
-        const auto r = picture::decode(c.bytes);
+        const auto r = cover::picture::decode(c.bytes);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 }
 
 TEST(PictureGif, FrameCountAndMemoryAreBounded)
 {
     const Bytes three = gifFile(2, 2, kRgbw, {frame(0, 0, 2, 2, 0), frame(0, 0, 2, 2, 1), frame(0, 0, 2, 2, 2)});
-    picture::Options o;
+    cover::picture::Options o;
     o.limits.maxFrames = 2;
     EXPECT_EQ(decodeOk(three, o).frames.size(), 2u);
     o.limits.maxFrames = 100;
     o.limits.maxFrameBytes = 2 * 2 * 4 * 2; // two 2x2 frames
     EXPECT_EQ(decodeOk(three, o).frames.size(), 2u);
     o.limits.maxFrameBytes = 15; // not even one
-    EXPECT_EQ(picture::decode(three, o).error, Error::TooLarge);
+    EXPECT_EQ(cover::picture::decode(three, o).error, Error::TooLarge);
 }

@@ -34,9 +34,9 @@ IconEntry solid(std::uint8_t size, int bitCount, std::uint32_t colour, std::uint
     return e;
 }
 
-picture::Options sized(int size)
+cover::picture::Options sized(int size)
 {
-    picture::Options o;
+    cover::picture::Options o;
     o.iconSize = size;
     return o;
 }
@@ -74,21 +74,28 @@ TEST(PictureIconSize, TakesTheDeepestEntryOfTheWidthAsItsImageSays)
     };
     const Case cases[] = {
         {"deepest of three 16 px entries, wherever it lies",
-         {solid(16, 4, 0xFF0000, 4), solid(32, 32, 0x111111, 32), solid(16, 32, 0x00FF00, 32), solid(16, 8, 0x0000FF, 8)},
-         16, 0x00FF00, 16},
+         {solid(16, 4, 0xFF0000, 4), solid(32, 32, 0x111111, 32), solid(16, 32, 0x00FF00, 32),
+          solid(16, 8, 0x0000FF, 8)},
+         16,
+         0x00FF00,
+         16},
         // Directories often say 0 bits; the image's own header decides.
         {"directory bit counts of 0",
          {solid(16, 8, 0xFF0000, 0), solid(16, 24, 0x00FF00, 0), solid(16, 4, 0x0000FF, 0)},
-         16, 0x00FF00, 16},
+         16,
+         0x00FF00,
+         16},
         {"first of equals", {solid(48, 32, 0xFF0000, 32), solid(48, 32, 0x00FF00, 32)}, 48, 0xFF0000, 48},
         {"no entry of that width: the usual 32 px choice",
          {solid(16, 4, 0xFF0000, 4), solid(32, 8, 0x00FF00, 8), solid(48, 32, 0x0000FF, 32)},
-         24, 0x00FF00, 32},
+         24,
+         0x00FF00,
+         32},
         {"size 0: the usual choice", {solid(16, 32, 0xFF0000, 32), solid(32, 4, 0x00FF00, 4)}, 0, 0x00FF00, 32},
     };
     for (const auto& c : cases) {
-        const auto r = picture::decode(iconFile(c.entries), sized(c.size));
-        ASSERT_TRUE(r.picture) << c.name << ": " << picture::toString(r.error);
+        const auto r = cover::picture::decode(iconFile(c.entries), sized(c.size));
+        ASSERT_TRUE(r.picture) << c.name << ": " << cover::picture::toString(r.error);
         EXPECT_EQ(r.picture->width, c.wantSize) << c.name;
         EXPECT_EQ(pixel(r.picture->frames[0], 0, 0), 0xFF000000u | c.wantColour) << c.name;
     }
@@ -101,8 +108,8 @@ TEST(PictureIconSize, EntryPastTheEndOfTheFileIsNotPreferredAndFailsCleanly)
     // Point the 32-bit entry's offset past the end: its depth can't be read.
     file[6 + 16 + 12] = 0xFF;
     file[6 + 16 + 13] = 0xFF;
-    auto r = picture::decode(file, sized(16));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    auto r = cover::picture::decode(file, sized(16));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(pixel(r.picture->frames[0], 0, 0), 0xFF00FF00u);
 
     // The only entry of that size is out of bounds: an error, not a read past the end.
@@ -110,9 +117,9 @@ TEST(PictureIconSize, EntryPastTheEndOfTheFileIsNotPreferredAndFailsCleanly)
     file = iconFile(entries);
     file[6 + 12] = 0xFF;
     file[6 + 13] = 0xFF;
-    r = picture::decode(file, sized(16));
+    r = cover::picture::decode(file, sized(16));
     EXPECT_FALSE(r.picture);
-    EXPECT_EQ(r.error, picture::Error::Truncated);
+    EXPECT_EQ(r.error, cover::picture::Error::Truncated);
 }
 
 // The window's large icon is what the picture box's rule picks; the small
@@ -137,7 +144,7 @@ TEST(PictureIconSize, ApplicationIconGivesItsTrueColour32And16PixelImages)
         EXPECT_LT(index, 11u) << size << " px " << bits << " bits";
         if (index >= 11)
             return std::vector<std::uint32_t>{};
-        const auto alone = picture::decode(singleEntry(ico, index));
+        const auto alone = cover::picture::decode(singleEntry(ico, index));
         EXPECT_TRUE(alone.picture);
         return alone.picture ? alone.picture->frames[0].pixels : std::vector<std::uint32_t>{};
     };
@@ -148,9 +155,9 @@ TEST(PictureIconSize, ApplicationIconGivesItsTrueColour32And16PixelImages)
     };
     for (const Case c : {Case{0, 32}, Case{32, 32}, Case{16, 16}, Case{48, 48}}) {
         SCOPED_TRACE(c.askFor);
-        const auto r = picture::decode(ico, sized(c.askFor));
-        ASSERT_TRUE(r.picture) << picture::toString(r.error);
-        EXPECT_EQ(r.picture->kind, picture::Kind::Icon);
+        const auto r = cover::picture::decode(ico, sized(c.askFor));
+        ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+        EXPECT_EQ(r.picture->kind, cover::picture::Kind::Icon);
         ASSERT_EQ(r.picture->width, c.wantSize);
         ASSERT_EQ(r.picture->height, c.wantSize);
         const auto& px = r.picture->frames[0].pixels;
@@ -158,7 +165,7 @@ TEST(PictureIconSize, ApplicationIconGivesItsTrueColour32And16PixelImages)
         EXPECT_NE(px, pixelsOfEntry(c.wantSize, 4)) << "the 16-colour entry looks the same: the test can't tell";
     }
     // The 128 px image exists only at 32 bits.
-    const auto big = picture::decode(ico, sized(128));
+    const auto big = cover::picture::decode(ico, sized(128));
     ASSERT_TRUE(big.picture);
     EXPECT_EQ(big.picture->frames[0].pixels, pixelsOfEntry(128, 32));
 }

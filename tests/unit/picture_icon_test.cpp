@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-using picture::Error;
-using picture::Kind;
+using cover::picture::Error;
+using cover::picture::Kind;
 using namespace picture_test;
 
 namespace {
 
 // A size x size entry of one colour (index 1 of a 16-colour palette, or the
 // colour itself at 24/32 bits) with the mask bits `masked` decides.
-Bytes entryImage(int size, int bitCount, std::uint32_t colour,
-                 const std::function<bool(int, int)>& masked = [](int, int) { return false; },
-                 std::uint8_t alpha = 0)
+Bytes entryImage(
+    int size, int bitCount, std::uint32_t colour,
+    const std::function<bool(int, int)>& masked = [](int, int) { return false; }, std::uint8_t alpha = 0)
 {
     Dib d;
     d.width = size;
@@ -61,14 +61,15 @@ TEST(PictureIcon, ChoosesTheFirst32PixelEntryWith16OrMoreColoursElseTheLast)
          {entry(16, 0, 32, 0xFF0000), entry(32, 0, 32, 0x00FF00), entry(48, 0, 32, 0x0000FF)},
          0x00FF00,
          32},
-        {"none qualifies: the last", {entry(32, 2, 1, 0xFF0000), entry(32, 8, 4, 0x00FF00), entry(16, 16, 4, 0x0000FF)},
+        {"none qualifies: the last",
+         {entry(32, 2, 1, 0xFF0000), entry(32, 8, 4, 0x00FF00), entry(16, 16, 4, 0x0000FF)},
          0x0000FF,
          16},
         {"only entry", {entry(48, 0, 24, 0x123456)}, 0x123456, 48},
     };
     for (const auto& c : cases) {
-        const auto r = picture::decode(iconFile(c.entries));
-        ASSERT_TRUE(r.picture) << c.name << ": " << picture::toString(r.error);
+        const auto r = cover::picture::decode(iconFile(c.entries));
+        ASSERT_TRUE(r.picture) << c.name << ": " << cover::picture::toString(r.error);
         EXPECT_EQ(r.picture->kind, Kind::Icon);
         EXPECT_EQ(r.picture->width, c.wantSize) << c.name;
         EXPECT_EQ(r.picture->height, c.wantSize) << c.name;
@@ -80,8 +81,8 @@ TEST(PictureIcon, MaskMakesPixelsTransparentAndSizeIsHalfTheBitmapHeight)
 {
     IconEntry e = entry(32, 16, 4, 0xFF0000);
     e.image = entryImage(32, 4, 0xFF0000, [](int x, int y) { return x < 4 || y >= 30; });
-    auto r = picture::decode(iconFile({e}, 2));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    auto r = cover::picture::decode(iconFile({e}, 2));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(r.picture->kind, Kind::Cursor);
     EXPECT_EQ(r.picture->height, 32); // the bitmap says 64: colour and mask
     const auto& f = r.picture->frames[0];
@@ -92,7 +93,7 @@ TEST(PictureIcon, MaskMakesPixelsTransparentAndSizeIsHalfTheBitmapHeight)
 
     // The directory's size bytes play no part: the bitmap gives the size.
     e.width = e.height = 16;
-    r = picture::decode(iconFile({e}));
+    r = cover::picture::decode(iconFile({e}));
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(r.picture->width, 32);
 }
@@ -102,13 +103,13 @@ TEST(PictureIcon, ThirtyTwoBitEntriesUseTheirAlphaUnlessItIsAllZero)
     const auto masked = [](int x, int) { return x == 0; };
     IconEntry e = entry(32, 0, 32, 0);
     e.image = entryImage(32, 32, 0x00FF00, masked, 0x80);
-    auto r = picture::decode(iconFile({e}));
+    auto r = cover::picture::decode(iconFile({e}));
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(pixel(r.picture->frames[0], 0, 0), 0x8000FF00u); // mask ignored
     EXPECT_EQ(pixel(r.picture->frames[0], 1, 0), 0x8000FF00u);
 
     e.image = entryImage(32, 32, 0x00FF00, masked, 0);
-    r = picture::decode(iconFile({e}));
+    r = cover::picture::decode(iconFile({e}));
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(pixel(r.picture->frames[0], 0, 0) >> 24, 0u); // mask applies
     EXPECT_EQ(pixel(r.picture->frames[0], 1, 0), 0xFF00FF00u);
@@ -158,16 +159,16 @@ TEST(PictureIcon, RefusesWithANamedError)
         cases.push_back({"bitmap height 1", iconFile({e}), Error::BadHeader});
     }
     for (const auto& c : cases) {
-        const auto r = picture::decode(c.bytes);
+        const auto r = cover::picture::decode(c.bytes);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 
     // Without its mask the entry still shows, opaque.
     Bytes b = iconFile({good});
     b.resize(b.size() - 128);
-    const auto r = picture::decode(b);
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    const auto r = cover::picture::decode(b);
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_EQ(pixel(r.picture->frames[0], 0, 0), 0xFFFF0000u);
 }

@@ -13,7 +13,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-using picture::Error;
+using cover::picture::Error;
 using namespace picture_test;
 using jpeg_test::JpegSpec;
 using jpeg_test::makeJpeg;
@@ -46,9 +46,9 @@ TEST(PictureJpeg, ColourGreyAndCmykComeOutAsRgb)
     colour.width = 32;
     colour.height = 32;
     colour.sample = [](int x, int y, int c) { return quadrant(x, y, c, 32, 32); };
-    auto r = picture::decode(makeJpeg(colour));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(r.picture->kind, picture::Kind::Jpeg);
+    auto r = cover::picture::decode(makeJpeg(colour));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, cover::picture::Kind::Jpeg);
     const auto& f = r.picture->frames[0];
     EXPECT_TRUE(near(pixel(f, 4, 4), 0xFFFF0000));
     EXPECT_TRUE(near(pixel(f, 27, 4), 0xFF00FF00));
@@ -59,8 +59,8 @@ TEST(PictureJpeg, ColourGreyAndCmykComeOutAsRgb)
     grey.components = 1;
     grey.space = JCS_GRAYSCALE;
     grey.sample = [](int, int, int) { return 100; };
-    r = picture::decode(makeJpeg(grey));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    r = cover::picture::decode(makeJpeg(grey));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFF646464, 1));
 
     // CMYK as the common tools store it, inverted (no cyan ink, full
@@ -70,9 +70,11 @@ TEST(PictureJpeg, ColourGreyAndCmykComeOutAsRgb)
         cmyk.components = 4;
         cmyk.space = JCS_CMYK;
         cmyk.adobeMarker = adobe;
-        cmyk.sample = [](int x, int, int c) { return (x < 8 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 255, 255, 128})[c]; };
-        r = picture::decode(makeJpeg(cmyk));
-        ASSERT_TRUE(r.picture) << picture::toString(r.error);
+        cmyk.sample = [](int x, int, int c) {
+            return (x < 8 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 255, 255, 128})[c];
+        };
+        r = cover::picture::decode(makeJpeg(cmyk));
+        ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
         EXPECT_TRUE(near(pixel(r.picture->frames[0], 3, 3), 0xFFFF0000)) << (adobe ? "Adobe" : "no Adobe marker");
         // Full cyan, half black: a dark cyan.
         EXPECT_TRUE(near(pixel(r.picture->frames[0], 12, 3), 0xFF008080)) << (adobe ? "Adobe" : "no Adobe marker");
@@ -92,12 +94,12 @@ TEST(PictureJpeg, TheWholeBufferGivesThePixelsOfBlocks)
         const Bytes full = makeJpeg(s);
         ASSERT_GT(full.size(), 3 * 4096u);
         for (const std::size_t size : {full.size(), full.size() / 2}) {
-            const core::ByteView bytes(full.data(), size);
+            const base::ByteView bytes(full.data(), size);
             for (const bool fit : {false, true}) {
-                picture::Options o;
+                cover::picture::Options o;
                 o.fitWidth = o.fitHeight = fit ? 50 : 0;
-                const auto whole = picture::decode(bytes, o);
-                const auto blocks = picture::detail::decodeJpegInBlocks(bytes, o, 4096);
+                const auto whole = cover::picture::decode(bytes, o);
+                const auto blocks = cover::picture::detail::decodeJpegInBlocks(bytes, o, 4096);
                 ASSERT_TRUE(whole.picture && blocks.picture);
                 EXPECT_EQ(whole.picture->frames[0].pixels, blocks.picture->frames[0].pixels)
                     << (progressive ? "progressive, " : "baseline, ") << size << " bytes" << (fit ? ", fitted" : "");
@@ -116,8 +118,8 @@ TEST(PictureJpeg, AFileCutShortShowsWhatWasReconstructed)
         s.sample = [](int x, int y, int c) { return quadrant(x, y, c, 128, 128) / 8 * 7 + (x * 7 + y * 13 + c) % 32; };
         Bytes b = makeJpeg(s);
         b.resize(b.size() * 2 / 3);
-        const auto r = picture::decode(b);
-        ASSERT_TRUE(r.picture) << (progressive ? "progressive: " : "baseline: ") << picture::toString(r.error);
+        const auto r = cover::picture::decode(b);
+        ASSERT_TRUE(r.picture) << (progressive ? "progressive: " : "baseline: ") << cover::picture::toString(r.error);
         EXPECT_EQ(r.picture->width, 128);
         EXPECT_EQ(r.picture->frames[0].height, 128);
         EXPECT_TRUE(near(pixel(r.picture->frames[0], 4, 4), 0xFFFF0000, 40));
@@ -135,16 +137,22 @@ TEST(PictureJpeg, ScalesDownInTheDctWhileCoveringTheWantedSize)
         int minWidth, minHeight, wantWidth, wantHeight;
     };
     const Case cases[] = {
-        {0, 0, 64, 48}, {16, 12, 16, 12}, {8, 6, 8, 6}, {1, 1, 8, 6}, {64, 48, 64, 48},
+        {0, 0, 64, 48},
+        {16, 12, 16, 12},
+        {8, 6, 8, 6},
+        {1, 1, 8, 6},
+        {64, 48, 64, 48},
         // Only whole halvings: 3/8 would cover these, 1/2 is taken.
-        {17, 0, 32, 24}, {0, 13, 32, 24}, {33, 0, 64, 48},
+        {17, 0, 32, 24},
+        {0, 13, 32, 24},
+        {33, 0, 64, 48},
         {100, 100, 64, 48}, // never enlarged
     };
     for (const auto& c : cases) {
-        picture::Options o;
+        cover::picture::Options o;
         o.minWidth = c.minWidth;
         o.minHeight = c.minHeight;
-        const auto r = picture::decode(b, o);
+        const auto r = cover::picture::decode(b, o);
         ASSERT_TRUE(r.picture);
         EXPECT_EQ(r.picture->width, 64);
         EXPECT_EQ(r.picture->height, 48);
@@ -163,7 +171,7 @@ TEST(PictureJpeg, RefusesWithANamedError)
     struct Case {
         const char* name;
         Bytes bytes;
-        picture::Options options;
+        cover::picture::Options options;
         Error want;
     };
     std::vector<Case> cases;
@@ -171,14 +179,14 @@ TEST(PictureJpeg, RefusesWithANamedError)
     cases.push_back({"start marker, then nothing", {0xFF, 0xD8, 0, 0, 0, 0}, {}, Error::Truncated});
     cases.push_back({"12-bit samples", corpusFile("jpeg/libjpeg-turbo/monkey12.jpg"), {}, Error::Unsupported});
     {
-        picture::Options o;
+        cover::picture::Options o;
         o.limits.maxSide = 15;
         cases.push_back({"wider than the limit", good, o, Error::TooLarge});
     }
     {
         JpegSpec p;
         p.progressive = true;
-        picture::Options o;
+        cover::picture::Options o;
         o.limits.maxJpegScans = 3; // a progressive colour file has about ten
         cases.push_back({"too many scans", makeJpeg(p), o, Error::Corrupt});
     }
@@ -193,10 +201,10 @@ TEST(PictureJpeg, RefusesWithANamedError)
         cases.push_back({"zero height", b, {}, Error::Corrupt});
     }
     for (const auto& c : cases) {
-        const auto r = picture::decode(c.bytes, c.options);
+        const auto r = cover::picture::decode(c.bytes, c.options);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 }
 
@@ -213,17 +221,17 @@ TEST(PictureJpeg, FitsToASizeAsItDecodes)
         s.space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
         s.sample = [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50) % 256; };
         const Bytes b = makeJpeg(s);
-        const auto full = picture::decode(b);
+        const auto full = cover::picture::decode(b);
         ASSERT_TRUE(full.picture);
         for (const auto& [w, h] : {std::pair{20, 15}, std::pair{61, 10}, std::pair{90, 70}, std::pair{1, 1}}) {
-            picture::Options o;
+            cover::picture::Options o;
             o.fitWidth = w;
             o.fitHeight = h;
-            const auto fitted = picture::decode(b, o);
+            const auto fitted = cover::picture::decode(b, o);
             ASSERT_TRUE(fitted.picture);
             EXPECT_EQ(fitted.picture->width, 61); // the natural size stays
             EXPECT_EQ(pixels(fitted.picture->frames.front()),
-                      pixels(picture::scaleArea(full.picture->frames.front(), w, h)))
+                      pixels(cover::picture::scaleArea(full.picture->frames.front(), w, h)))
                 << components << " components, " << w << "x" << h;
         }
     }
@@ -233,13 +241,13 @@ TEST(PictureJpeg, FitsToASizeAsItDecodes)
     big.height = 192;
     big.sample = [](int x, int y, int c) { return c == 0 ? x : c == 1 ? y : 100; };
     const Bytes b = makeJpeg(big);
-    picture::Options o;
+    cover::picture::Options o;
     o.minWidth = o.fitWidth = 60;
     o.minHeight = o.fitHeight = 40;
-    const auto fitted = picture::decode(b, o); // from a 1/4 decode (64x48)
-    const auto full = picture::decode(b);
+    const auto fitted = cover::picture::decode(b, o); // from a 1/4 decode (64x48)
+    const auto full = cover::picture::decode(b);
     ASSERT_TRUE(fitted.picture && full.picture);
-    const auto want = pixels(picture::scaleArea(full.picture->frames.front(), 60, 40));
+    const auto want = pixels(cover::picture::scaleArea(full.picture->frames.front(), 60, 40));
     const auto have = pixels(fitted.picture->frames.front());
     ASSERT_EQ(have.size(), want.size());
     for (std::size_t i = 0; i < have.size(); ++i)
@@ -253,12 +261,12 @@ TEST(PictureDecode, FitsOneFrameOfAnyKindAndRefusesAnAbsurdSize)
     d.height = 2;
     d.pixels = packRows(4, 2, 24, false, [](int x, int) { return x < 2 ? 0xFF0000u : 0x0000FFu; });
     const Bytes bmp = bmpFile(d);
-    picture::Options o;
+    cover::picture::Options o;
     o.fitWidth = 2;
     o.fitHeight = 1;
-    const auto r = picture::decode(bmp, o);
+    const auto r = cover::picture::decode(bmp, o);
     ASSERT_TRUE(r.picture);
     EXPECT_EQ(pixels(r.picture->frames.front()), (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF0000FFu}));
     o.fitWidth = 70000;
-    EXPECT_EQ(picture::decode(bmp, o).error, Error::TooLarge);
+    EXPECT_EQ(cover::picture::decode(bmp, o).error, Error::TooLarge);
 }

@@ -6,10 +6,10 @@
 // the texts people see, which must read exactly so.
 TEST(PictureKindNames, ListsReadAsShown)
 {
-    EXPECT_EQ(picture::kindsInWords(false), "JPEG, PNG, WebP, BMP, GIF, icon, cursor or PCX");
-    EXPECT_EQ(picture::kindsInWords(true), "JPEG, PNG, WebP, BMP, GIF, PCX, icon (.ico) or cursor (.cur)");
-    EXPECT_EQ(picture::kindLetters(), "JPEG、PNG、WebP、BMP、GIF、ICO、CUR、PCX");
-    EXPECT_EQ(picture::dialogFilter(),
+    EXPECT_EQ(cover::picture::kindsInWords(false), "JPEG, PNG, WebP, BMP, GIF, icon, cursor or PCX");
+    EXPECT_EQ(cover::picture::kindsInWords(true), "JPEG, PNG, WebP, BMP, GIF, PCX, icon (.ico) or cursor (.cur)");
+    EXPECT_EQ(cover::picture::kindLetters(), "JPEG、PNG、WebP、BMP、GIF、ICO、CUR、PCX");
+    EXPECT_EQ(cover::picture::dialogFilter(),
               "图片文件|*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.webp;*.bmp;*.dib;*.gif;*.ico;*.cur;*.pcx"
               "|JPEG 图片 (*.jpg *.jpeg *.jpe *.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif"
               "|PNG 图片 (*.png)|*.png"

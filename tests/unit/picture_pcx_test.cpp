@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using picture::Error;
+using cover::picture::Error;
 using namespace picture_test;
 
 TEST(PicturePcx, RunLengthRowsWithTheEndPalette)
@@ -13,13 +13,14 @@ TEST(PicturePcx, RunLengthRowsWithTheEndPalette)
     Pcx p;
     p.coded = {0xC3, 0x01, 0x02, 0xC4, 0x00};
     p.palette = {0x000000, 0xFF0000, 0x00FF00};
-    const auto r = picture::decode(pcxFile(p));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(r.picture->kind, picture::Kind::Pcx256);
+    const auto r = cover::picture::decode(pcxFile(p));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, cover::picture::Kind::Pcx256);
     EXPECT_EQ(r.picture->width, 4);
     EXPECT_EQ(r.picture->height, 2);
-    EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00,
-                                                                        0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}));
+    EXPECT_EQ(pixels(r.picture->frames[0]),
+              (std::vector<std::uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF000000, 0xFF000000,
+                                          0xFF000000, 0xFF000000}));
 }
 
 TEST(PicturePcx, OnlyBytesAboveC0StartARun)
@@ -37,11 +38,11 @@ TEST(PicturePcx, OnlyBytesAboveC0StartARun)
     p.palette[0xC5] = 0x00FF00;
     p.palette[0x01] = 0xFF0000;
     p.palette[0x07] = 0xFFFFFF;
-    const auto r = picture::decode(pcxFile(p));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
+    const auto r = cover::picture::decode(pcxFile(p));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
     // Row data: C0 C5 01 | 01 07 07 (the fourth byte of each row is unused).
-    EXPECT_EQ(pixels(r.picture->frames[0]), (std::vector<std::uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000,
-                                                                        0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(pixels(r.picture->frames[0]),
+              (std::vector<std::uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF, 0xFFFFFFFF}));
 }
 
 TEST(PicturePcx, MonochromeIsOneBitBlackAndWhite)
@@ -54,9 +55,9 @@ TEST(PicturePcx, MonochromeIsOneBitBlackAndWhite)
     p.bytesPerLine = 2;
     p.coded = {0xA5, 0x80};
     p.paletteBlock = false;
-    const auto r = picture::decode(pcxFile(p));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(r.picture->kind, picture::Kind::PcxMono);
+    const auto r = cover::picture::decode(pcxFile(p));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, cover::picture::Kind::PcxMono);
     std::vector<std::uint32_t> want;
     for (const int bit : {1, 0, 1, 0, 0, 1, 0, 1, 1, 0})
         want.push_back(bit ? 0xFFFFFFFFu : 0xFF000000u);
@@ -102,16 +103,16 @@ TEST(PicturePcx, RefusesWithANamedError)
         cases.push_back({"too big for its data", p, Error::TooLarge});
     }
     for (const auto& c : cases) {
-        const auto r = picture::decode(pcxFile(c.pcx));
+        const auto r = cover::picture::decode(pcxFile(c.pcx));
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 
     // x max below x min.
     Bytes b = pcxFile(good);
     b[4] = 9;
-    EXPECT_EQ(picture::decode(b).error, Error::BadHeader);
+    EXPECT_EQ(cover::picture::decode(b).error, Error::BadHeader);
 }
 
 TEST(PicturePcx, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
@@ -138,23 +139,24 @@ TEST(PicturePcx, ShownAtAnotherSizeItIsScaledRowByRowAsTheWholeWouldBe)
     mono.paletteBlock = false;
     for (const Pcx& pcx : {p, mono}) {
         const Bytes file = pcxFile(pcx);
-        picture::Options fit;
+        cover::picture::Options fit;
         fit.fitWidth = 5;
         fit.fitHeight = 4;
-        const auto fitted = picture::decode(file, fit);
-        const auto whole = picture::decode(file);
-        ASSERT_TRUE(fitted.picture && whole.picture) << picture::toString(fitted.error);
+        const auto fitted = cover::picture::decode(file, fit);
+        const auto whole = cover::picture::decode(file);
+        ASSERT_TRUE(fitted.picture && whole.picture) << cover::picture::toString(fitted.error);
         EXPECT_EQ(fitted.picture->width, 13);
         EXPECT_EQ(fitted.picture->height, 9);
-        EXPECT_EQ(fitted.picture->frames.at(0).pixels, picture::scaleArea(whole.picture->frames.at(0), 5, 4).pixels)
+        EXPECT_EQ(fitted.picture->frames.at(0).pixels,
+                  cover::picture::scaleArea(whole.picture->frames.at(0), 5, 4).pixels)
             << pcx.bitCount << " bits";
     }
 
     // Coded rows that end early fail the same way when fitted.
     Pcx cut = p;
     cut.coded.resize(cut.coded.size() - 2);
-    picture::Options fit;
+    cover::picture::Options fit;
     fit.fitWidth = 5;
     fit.fitHeight = 4;
-    EXPECT_EQ(picture::decode(pcxFile(cut), fit).error, Error::Truncated);
+    EXPECT_EQ(cover::picture::decode(pcxFile(cut), fit).error, Error::Truncated);
 }

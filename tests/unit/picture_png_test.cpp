@@ -8,12 +8,15 @@
 
 #include <string>
 
-using picture::Error;
+using cover::picture::Error;
 using namespace png_test;
 
 namespace {
 
-std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
+std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // A sample as 8 bits: low depths stretched, 16 bits cut to the high byte.
 unsigned to8(unsigned v, int depth)
@@ -21,7 +24,10 @@ unsigned to8(unsigned v, int depth)
     return depth == 16 ? v >> 8 : depth == 8 ? v : v * 255 / ((1u << depth) - 1);
 }
 
-unsigned be16(const Bytes& b, std::size_t at) { return static_cast<unsigned>(b[at] << 8 | b[at + 1]); }
+unsigned be16(const Bytes& b, std::size_t at)
+{
+    return static_cast<unsigned>(b[at] << 8 | b[at + 1]);
+}
 
 // What a pixel of the file must come out as.
 std::uint32_t expected(const Png& p, int x, int y)
@@ -34,8 +40,8 @@ std::uint32_t expected(const Png& p, int x, int y)
         return argb(clear ? 0 : 255, v(0), v(0), v(0));
     }
     case 2: {
-        const bool clear = p.trns.size() == 6 && s(0) == be16(p.trns, 0) && s(1) == be16(p.trns, 2)
-            && s(2) == be16(p.trns, 4);
+        const bool clear =
+            p.trns.size() == 6 && s(0) == be16(p.trns, 0) && s(1) == be16(p.trns, 2) && s(2) == be16(p.trns, 4);
         return argb(clear ? 0 : 255, v(0), v(1), v(2));
     }
     case 3: {
@@ -62,7 +68,9 @@ Png makePng(const Case& c, bool interlaced)
     p.depth = c.depth;
     p.interlaced = interlaced;
     const unsigned top = c.depth == 16 ? 65535 : (1u << c.depth) - 1;
-    p.sample = [top](int x, int y, int ch) { return static_cast<unsigned>(x * 7919 + y * 104729 + ch * 31) % (top + 1); };
+    p.sample = [top](int x, int y, int ch) {
+        return static_cast<unsigned>(x * 7919 + y * 104729 + ch * 31) % (top + 1);
+    };
     if (c.colourType == 3)
         for (unsigned i = 0; i <= top; ++i)
             p.palette.push_back((i * 0x3A5F17u) & 0xFFFFFF);
@@ -80,12 +88,26 @@ TEST(PicturePng, EveryColourTypeAndDepthPlainAndInterlacedWithTransparency)
     const unsigned grey16 = probe.sample(2, 0, 0);
     const Png rgb8 = makePng({2, 8, {}}, false);
     const Case cases[] = {
-        {0, 1, {}},  {0, 2, {}},  {0, 4, {}},  {0, 8, {}},  {0, 16, {}},
-        {2, 8, {}},  {2, 16, {}}, {3, 1, {}},  {3, 2, {}},  {3, 4, {}},
-        {3, 8, {}},  {4, 8, {}},  {4, 16, {}}, {6, 8, {}},  {6, 16, {}},
+        {0, 1, {}},
+        {0, 2, {}},
+        {0, 4, {}},
+        {0, 8, {}},
+        {0, 16, {}},
+        {2, 8, {}},
+        {2, 16, {}},
+        {3, 1, {}},
+        {3, 2, {}},
+        {3, 4, {}},
+        {3, 8, {}},
+        {4, 8, {}},
+        {4, 16, {}},
+        {6, 8, {}},
+        {6, 16, {}},
         {0, 16, {static_cast<std::uint8_t>(grey16 >> 8), static_cast<std::uint8_t>(grey16)}},
-        {2, 8, {0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 0)), 0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 1)), 0,
-                static_cast<std::uint8_t>(rgb8.sample(2, 0, 2))}},
+        {2,
+         8,
+         {0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 0)), 0, static_cast<std::uint8_t>(rgb8.sample(2, 0, 1)), 0,
+          static_cast<std::uint8_t>(rgb8.sample(2, 0, 2))}},
         {3, 4, {0, 128, 255}},
     };
     for (const Case& c : cases)
@@ -93,9 +115,9 @@ TEST(PicturePng, EveryColourTypeAndDepthPlainAndInterlacedWithTransparency)
             const Png p = makePng(c, interlaced);
             const std::string name = "type " + std::to_string(c.colourType) + ", depth " + std::to_string(c.depth)
                 + (c.trns.empty() ? "" : ", tRNS") + (interlaced ? ", Adam7" : "");
-            const auto r = picture::decode(pngFile(p, 2));
-            ASSERT_TRUE(r.picture) << name << ": " << picture::toString(r.error);
-            EXPECT_EQ(r.picture->kind, picture::Kind::Png);
+            const auto r = cover::picture::decode(pngFile(p, 2));
+            ASSERT_TRUE(r.picture) << name << ": " << cover::picture::toString(r.error);
+            EXPECT_EQ(r.picture->kind, cover::picture::Kind::Png);
             ASSERT_EQ(r.picture->width, 13) << name;
             ASSERT_EQ(r.picture->height, 9) << name;
             const auto& f = r.picture->frames.at(0);
@@ -129,7 +151,7 @@ TEST(PicturePng, DamagedOrOversizedFilesAreRefusedWithANamedError)
         const char* name;
         Bytes bytes;
         Error want;
-        picture::Limits limits = {};
+        cover::picture::Limits limits = {};
     };
     std::vector<Bad> cases;
     cases.push_back({"signature only", kSignature, Error::Truncated});
@@ -176,12 +198,12 @@ TEST(PicturePng, DamagedOrOversizedFilesAreRefusedWithANamedError)
         cases.push_back({"IHDR not first", b, Error::BadHeader});
     }
     for (const Bad& c : cases) {
-        picture::Options o;
+        cover::picture::Options o;
         o.limits = c.limits;
-        const auto r = picture::decode(c.bytes, o);
+        const auto r = cover::picture::decode(c.bytes, o);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 }
 
@@ -192,14 +214,16 @@ TEST(PicturePng, AFileCutShortShowsTheRowsItHas)
     p.height = 64;
     p.colourType = 2;
     // Noise does not compress: the data runs evenly through the file.
-    p.sample = [](int x, int y, int c) { return static_cast<unsigned>((x * 2654435761u + y * 40503u + c * 977u) >> 7) % 256; };
+    p.sample = [](int x, int y, int c) {
+        return static_cast<unsigned>((x * 2654435761u + y * 40503u + c * 977u) >> 7) % 256;
+    };
     for (const bool interlaced : {false, true}) {
         p.interlaced = interlaced;
         Bytes b = pngFile(p, 8);
         b.resize(b.size() / 2);
-        const auto r = picture::decode(b);
+        const auto r = cover::picture::decode(b);
         const char* name = interlaced ? "Adam7" : "plain";
-        ASSERT_TRUE(r.picture) << name << ": " << picture::toString(r.error);
+        ASSERT_TRUE(r.picture) << name << ": " << cover::picture::toString(r.error);
         const auto& f = r.picture->frames[0];
         ASSERT_EQ(f.width, 64);
         ASSERT_EQ(f.height, 64);
@@ -211,7 +235,7 @@ TEST(PicturePng, AFileCutShortShowsTheRowsItHas)
     // Nothing but the chunks before the image data: no row at all.
     Bytes b = pngFile(p);
     b.resize(findChunk(b, "IDAT") + 10);
-    EXPECT_FALSE(picture::decode(b).picture);
+    EXPECT_FALSE(cover::picture::decode(b).picture);
 }
 
 // Fitting gives what scaling the decoded picture afterwards gives, to the
@@ -224,16 +248,16 @@ TEST(PicturePng, FitsToASizeAsItDecodes)
     for (const bool interlaced : {false, true}) {
         p.interlaced = interlaced;
         const Bytes b = pngFile(p);
-        const auto full = picture::decode(b);
+        const auto full = cover::picture::decode(b);
         ASSERT_TRUE(full.picture);
         for (const auto& [w, h] : {std::pair{10, 7}, std::pair{37, 5}, std::pair{50, 40}}) {
-            picture::Options o;
+            cover::picture::Options o;
             o.fitWidth = w;
             o.fitHeight = h;
-            const auto fitted = picture::decode(b, o);
+            const auto fitted = cover::picture::decode(b, o);
             ASSERT_TRUE(fitted.picture);
             EXPECT_EQ(fitted.picture->width, 37);
-            EXPECT_EQ(fitted.picture->frames[0].pixels, picture::scaleArea(full.picture->frames[0], w, h).pixels)
+            EXPECT_EQ(fitted.picture->frames[0].pixels, cover::picture::scaleArea(full.picture->frames[0], w, h).pixels)
                 << (interlaced ? "Adam7 " : "") << w << "x" << h;
         }
     }
@@ -248,9 +272,9 @@ TEST(PicturePng, IconEntriesDecodeAsPng)
     e.colours = 0;
     e.bitCount = 32;
     e.image = pngFile(p);
-    const auto r = picture::decode(picture_test::iconFile({e}));
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(r.picture->kind, picture::Kind::Icon);
+    const auto r = cover::picture::decode(picture_test::iconFile({e}));
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, cover::picture::Kind::Icon);
     EXPECT_EQ(r.picture->width, 32);
     EXPECT_EQ(picture_test::pixel(r.picture->frames[0], 5, 7), expected(p, 5, 7));
 
@@ -258,5 +282,5 @@ TEST(PicturePng, IconEntriesDecodeAsPng)
     Bytes cut = e.image;
     cut[8 + 8 + 13] ^= 1;
     e.image = cut;
-    EXPECT_EQ(picture::decode(picture_test::iconFile({e})).error, Error::Corrupt);
+    EXPECT_EQ(cover::picture::decode(picture_test::iconFile({e})).error, Error::Corrupt);
 }

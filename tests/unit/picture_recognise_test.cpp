@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using picture::Kind;
+using cover::picture::Kind;
 using picture_test::Bytes;
 
 TEST(PictureRecognise, FirstBytesDecideInTableOrder)
@@ -45,26 +45,29 @@ TEST(PictureRecognise, FirstBytesDecideInTableOrder)
         {"BM then PNG", {'B', 'M', 0x89, 'P', 'N', 'G', 0x0D, 0x0A}, Kind::Bmp},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(picture::recognise(c.bytes), c.want)
-            << c.name << ": have " << picture::toString(picture::recognise(c.bytes)) << ", want "
-            << picture::toString(c.want);
+        EXPECT_EQ(cover::picture::recognise(c.bytes), c.want)
+            << c.name << ": have " << cover::picture::toString(cover::picture::recognise(c.bytes)) << ", want "
+            << cover::picture::toString(c.want);
 }
 
 TEST(PictureRecognise, TheNameOfAFilePlaysNoPart)
 {
     // An icon filed under bmp/ by its source, a JPEG and a PNG as they are, and
     // a JPEG named .webp.
-    EXPECT_EQ(picture::recognise(picture_test::corpusFile("bmp/serenity/oss-fuzz-testcase-62541.bmp")), Kind::Icon);
-    EXPECT_EQ(picture::recognise(picture_test::corpusFile("jpeg/wuffs/peacock.default.jpeg")), Kind::Jpeg);
-    EXPECT_EQ(picture::recognise(picture_test::corpusFile("other/pillow/hopper.png")), Kind::Png);
-    EXPECT_EQ(picture::recognise(picture_test::corpusFile("webp/webp-pixbuf-loader/test_jpeg_as_webp.webp")), Kind::Jpeg);
+    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("bmp/serenity/oss-fuzz-testcase-62541.bmp")),
+              Kind::Icon);
+    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("jpeg/wuffs/peacock.default.jpeg")), Kind::Jpeg);
+    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("other/pillow/hopper.png")), Kind::Png);
+    EXPECT_EQ(cover::picture::recognise(picture_test::corpusFile("webp/webp-pixbuf-loader/test_jpeg_as_webp.webp")),
+              Kind::Jpeg);
 }
 
 TEST(PictureRecognise, UnrecognisedBytesAreANamedError)
 {
-    for (const Bytes& b : {Bytes{'B', 'M', 0, 0, 0}, Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'A', 'V', 'I', ' '}, Bytes{}}) {
-        const auto r = picture::decode(b);
+    for (const Bytes& b :
+         {Bytes{'B', 'M', 0, 0, 0}, Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'A', 'V', 'I', ' '}, Bytes{}}) {
+        const auto r = cover::picture::decode(b);
         EXPECT_FALSE(r.picture);
-        EXPECT_EQ(r.error, picture::Error::Unrecognised);
+        EXPECT_EQ(r.error, cover::picture::Error::Unrecognised);
     }
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-using picture::Frame;
+using cover::picture::Frame;
 using picture_test::pixels;
 
 namespace {
@@ -50,17 +50,17 @@ double exactChannel(const Frame& src, int dw, int dh, int x, int y, int shift)
 TEST(PictureScale, AreaAverageOfKnownPatterns)
 {
     // 3 -> 2: the middle pixel is split in thirds between both.
-    EXPECT_EQ(pixels(picture::scaleArea(greyRow({0, 90, 180}), 2, 1)), pixels(greyRow({30, 150})));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(greyRow({0, 90, 180}), 2, 1)), pixels(greyRow({30, 150})));
     // 4 -> 2 and 4 -> 1: plain means.
-    EXPECT_EQ(pixels(picture::scaleArea(greyRow({0, 100, 200, 250}), 2, 1)), pixels(greyRow({50, 225})));
-    EXPECT_EQ(pixels(picture::scaleArea(greyRow({0, 100, 200, 252}), 1, 1)), pixels(greyRow({138})));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(greyRow({0, 100, 200, 250}), 2, 1)), pixels(greyRow({50, 225})));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(greyRow({0, 100, 200, 252}), 1, 1)), pixels(greyRow({138})));
     // A 2x2 checkerboard of black and white averages to mid grey.
     const Frame checker{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}, 0};
-    EXPECT_EQ(pixels(picture::scaleArea(checker, 1, 1)), pixels(greyRow({128})));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(checker, 1, 1)), pixels(greyRow({128})));
     // 2 -> 4: each source pixel covers two destination pixels whole.
-    EXPECT_EQ(pixels(picture::scaleArea(greyRow({10, 200}), 4, 1)), pixels(greyRow({10, 10, 200, 200})));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(greyRow({10, 200}), 4, 1)), pixels(greyRow({10, 10, 200, 200})));
     // 2 -> 3: the middle one straddles both halves.
-    EXPECT_EQ(pixels(picture::scaleArea(greyRow({0, 240}), 3, 1)), pixels(greyRow({0, 120, 240})));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(greyRow({0, 240}), 3, 1)), pixels(greyRow({0, 120, 240})));
 }
 
 TEST(PictureScale, AreaAverageStaysWithinALevelOfTheExactMean)
@@ -74,7 +74,7 @@ TEST(PictureScale, AreaAverageStaysWithinALevelOfTheExactMean)
     };
     for (const auto& c : cases) {
         const Frame src = randomFrame(c.sw, c.sh, random);
-        const Frame out = picture::scaleArea(src, c.dw, c.dh);
+        const Frame out = cover::picture::scaleArea(src, c.dw, c.dh);
         ASSERT_EQ(out.width, c.dw);
         ASSERT_EQ(out.height, c.dh);
         double worst = 0;
@@ -92,25 +92,25 @@ TEST(PictureScale, TransparentPixelsLendNoColour)
 {
     // Opaque red beside transparent green: half-covered red, not brown.
     const Frame f{2, 1, {0xFFFF0000u, 0x0000FF00u}, 0};
-    EXPECT_EQ(pixels(picture::scaleArea(f, 1, 1)), (std::vector<std::uint32_t>{0x80FF0000u}));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(f, 1, 1)), (std::vector<std::uint32_t>{0x80FF0000u}));
     // Fully transparent stays fully transparent.
     const Frame clear{2, 2, {0, 0, 0, 0x00FFFFFFu}, 0};
-    EXPECT_EQ(pixels(picture::scaleArea(clear, 1, 1)), (std::vector<std::uint32_t>{0u}));
+    EXPECT_EQ(pixels(cover::picture::scaleArea(clear, 1, 1)), (std::vector<std::uint32_t>{0u}));
 }
 
 TEST(PictureScale, DropKeepsWholeRowsAndColumns)
 {
     const Frame row = greyRow({0, 10, 20, 30});
-    EXPECT_EQ(pixels(picture::scaleDrop(row, 2, 1)), pixels(greyRow({10, 30})));
-    EXPECT_EQ(pixels(picture::scaleDrop(row, 8, 1)), pixels(greyRow({0, 0, 10, 10, 20, 20, 30, 30})));
+    EXPECT_EQ(pixels(cover::picture::scaleDrop(row, 2, 1)), pixels(greyRow({10, 30})));
+    EXPECT_EQ(pixels(cover::picture::scaleDrop(row, 8, 1)), pixels(greyRow({0, 0, 10, 10, 20, 20, 30, 30})));
     const Frame column{1, 3, {1, 2, 3}, 0};
-    EXPECT_EQ(pixels(picture::scaleDrop(column, 2, 2)), (std::vector<std::uint32_t>{1, 1, 3, 3}));
+    EXPECT_EQ(pixels(cover::picture::scaleDrop(column, 2, 2)), (std::vector<std::uint32_t>{1, 1, 3, 3}));
 }
 
 TEST(PictureScale, EmptyAndOddInputsGiveSafeResults)
 {
     const Frame row = greyRow({1, 2});
-    for (const auto scale : {picture::scaleArea, picture::scaleDrop}) {
+    for (const auto scale : {cover::picture::scaleArea, cover::picture::scaleDrop}) {
         EXPECT_TRUE(scale(row, 0, 5).pixels.empty());
         EXPECT_TRUE(scale(row, -3, 5).pixels.empty());
         const Frame broken{3, 3, {1, 2}, 0}; // fewer pixels than its size
@@ -125,15 +125,15 @@ TEST(PictureScale, RowByRowAsADecoderFeedsIt)
     std::mt19937 random(5);
     const Frame src = randomFrame(40, 30, random);
     // Fed whole, the scaler is scaleArea; rows after the last are ignored.
-    picture::AreaScaler whole(40, 30, 17, 11);
+    cover::picture::AreaScaler whole(40, 30, 17, 11);
     for (int y = 0; y < 30; ++y)
         whole.push(src.pixels.data() + static_cast<std::size_t>(y) * 40);
     whole.push(src.pixels.data());
-    EXPECT_EQ(pixels(whole.take()), pixels(picture::scaleArea(src, 17, 11)));
+    EXPECT_EQ(pixels(whole.take()), pixels(cover::picture::scaleArea(src, 17, 11)));
 
     // A source that ends early (a file cut short) leaves the rows it never
     // reached transparent black.
-    picture::AreaScaler half(40, 30, 10, 10);
+    cover::picture::AreaScaler half(40, 30, 10, 10);
     for (int y = 0; y < 15; ++y)
         half.push(src.pixels.data() + static_cast<std::size_t>(y) * 40);
     const Frame out = half.take();
@@ -144,7 +144,7 @@ TEST(PictureScale, RowByRowAsADecoderFeedsIt)
 
     // Grey rows come out grey in all three channels, opaque.
     const std::vector<std::uint8_t> grey = {0, 90, 180, 30, 120, 210};
-    picture::AreaScaler g(3, 2, 2, 1, picture::AreaScaler::Source::Grey);
+    cover::picture::AreaScaler g(3, 2, 2, 1, cover::picture::AreaScaler::Source::Grey);
     g.pushGrey(grey.data());
     g.pushGrey(grey.data() + 3);
     EXPECT_EQ(pixels(g.take()), pixels(greyRow({45, 165}))); // (30+60)/2, (150+180)/2

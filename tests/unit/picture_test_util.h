@@ -2,7 +2,7 @@
 // exact fields it is about.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 #include "cover/picture/picture.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace picture_test {
 
-using core::Bytes;
+using base::Bytes;
 
 inline Bytes readFile(const std::string& path)
 {
@@ -23,11 +23,15 @@ inline Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline Bytes corpusFile(const std::string& relative) { return readFile(std::string(COVER_CORPUS_DIR) + "/" + relative); }
+inline Bytes corpusFile(const std::string& relative)
+{
+    return readFile(std::string(COVER_CORPUS_DIR) + "/" + relative);
+}
 
 // Pixel values (palette index, or 0xAARRGGBB for 24/32 bits) packed into
 // rows of a bitmap, each padded to 4 bytes, bottom row first unless topDown.
-inline Bytes packRows(int width, int height, int bitCount, bool topDown, const std::function<std::uint32_t(int, int)>& px)
+inline Bytes packRows(int width, int height, int bitCount, bool topDown,
+                      const std::function<std::uint32_t(int, int)>& px)
 {
     const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
     Bytes out(stride * height, 0);
@@ -65,7 +69,7 @@ struct Dib {
 // The information header, palette and rows (what an icon entry holds).
 inline Bytes dibBytes(const Dib& d)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     if (d.headerSize == 12) {
         w.u32(12);
         w.u16(static_cast<std::uint16_t>(d.width));
@@ -103,7 +107,7 @@ inline Bytes bmpFile(const Dib& d, std::int64_t pixelOffset = -1)
 {
     const Bytes dib = dibBytes(d);
     const std::size_t rowsStart = 14 + dib.size() - d.pixels.size();
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.bytes(std::string_view("BM"));
     w.u32(static_cast<std::uint32_t>(14 + dib.size()));
     w.u32(0);
@@ -122,7 +126,7 @@ struct IconEntry {
 // directory, in order.
 inline Bytes iconFile(const std::vector<IconEntry>& entries, std::uint16_t type = 1)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.u16(0);
     w.u16(type);
     w.u16(static_cast<std::uint16_t>(entries.size()));
@@ -266,7 +270,7 @@ struct GifFrame {
     Bytes rawData; // when not empty, the LZW bytes as given
 };
 
-inline void paletteBytes(core::ByteWriter& w, const std::vector<std::uint32_t>& palette)
+inline void paletteBytes(base::ByteWriter& w, const std::vector<std::uint32_t>& palette)
 {
     for (const std::uint32_t c : palette) {
         w.u8(static_cast<std::uint8_t>(c >> 16));
@@ -283,10 +287,10 @@ inline int paletteBits(std::size_t entries)
     return n;
 }
 
-inline Bytes gifFile(int width, int height, const std::vector<std::uint32_t>& global, const std::vector<GifFrame>& frames,
-                     bool trailer = true)
+inline Bytes gifFile(int width, int height, const std::vector<std::uint32_t>& global,
+                     const std::vector<GifFrame>& frames, bool trailer = true)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.bytes(std::string_view("GIF89a"));
     w.u16(static_cast<std::uint16_t>(width));
     w.u16(static_cast<std::uint16_t>(height));
@@ -347,7 +351,7 @@ inline Bytes pcxFile(const Pcx& p)
     out[65] = static_cast<std::uint8_t>(p.planes);
     out[66] = static_cast<std::uint8_t>(p.bytesPerLine);
     out[67] = static_cast<std::uint8_t>(p.bytesPerLine >> 8);
-    core::ByteWriter w;
+    base::ByteWriter w;
     w.bytes(out);
     w.bytes(p.coded);
     if (p.paletteBlock) {
@@ -362,8 +366,14 @@ inline Bytes pcxFile(const Pcx& p)
     return w.take();
 }
 
-inline std::uint32_t pixel(const picture::Frame& f, int x, int y) { return f.pixels.at(static_cast<std::size_t>(y) * f.width + x); }
+inline std::uint32_t pixel(const cover::picture::Frame& f, int x, int y)
+{
+    return f.pixels.at(static_cast<std::size_t>(y) * f.width + x);
+}
 
-inline std::vector<std::uint32_t> pixels(const picture::Frame& f) { return f.pixels; }
+inline std::vector<std::uint32_t> pixels(const cover::picture::Frame& f)
+{
+    return f.pixels;
+}
 
 } // namespace picture_test

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-using picture::Error;
+using cover::picture::Error;
 using picture_test::Bytes;
 using picture_test::pixel;
 
@@ -102,7 +102,10 @@ Bytes animation(int w, int h, const std::vector<AnimFrame>& frames)
     return ::testing::AssertionSuccess();
 }
 
-std::string chunkAt12(const Bytes& b) { return b.size() >= 16 ? std::string(b.begin() + 12, b.begin() + 16) : ""; }
+std::string chunkAt12(const Bytes& b)
+{
+    return b.size() >= 16 ? std::string(b.begin() + 12, b.begin() + 16) : "";
+}
 
 } // namespace
 
@@ -126,9 +129,9 @@ TEST(PictureWebp, LossyLosslessAlphaAndExtended)
         const auto px = quadrants(w, h, c.alpha);
         const Bytes file = encode(px, w, h, c.lossless);
         ASSERT_EQ(chunkAt12(file), c.chunk) << c.name;
-        const auto r = picture::decode(file);
-        ASSERT_TRUE(r.picture) << c.name << ": " << picture::toString(r.error);
-        EXPECT_EQ(r.picture->kind, picture::Kind::Webp);
+        const auto r = cover::picture::decode(file);
+        ASSERT_TRUE(r.picture) << c.name << ": " << cover::picture::toString(r.error);
+        EXPECT_EQ(r.picture->kind, cover::picture::Kind::Webp);
         EXPECT_EQ(r.picture->width, w);
         EXPECT_EQ(r.picture->height, h);
         ASSERT_EQ(r.picture->frames.size(), 1u);
@@ -155,9 +158,9 @@ TEST(PictureWebp, AnAnimationIsCompositedFrameByFrameWithItsDurations)
     const Bytes file = animation(w, h, frames);
     ASSERT_EQ(chunkAt12(file), "VP8X");
 
-    const auto r = picture::decode(file);
-    ASSERT_TRUE(r.picture) << picture::toString(r.error);
-    EXPECT_EQ(r.picture->kind, picture::Kind::Webp);
+    const auto r = cover::picture::decode(file);
+    ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
+    EXPECT_EQ(r.picture->kind, cover::picture::Kind::Webp);
     ASSERT_EQ(r.picture->frames.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(r.picture->frames[i].pixels, frames[i].pixels) << "frame " << i;
@@ -165,20 +168,20 @@ TEST(PictureWebp, AnAnimationIsCompositedFrameByFrameWithItsDurations)
     }
 
     // Play animation off, and the limits that end a GIF early.
-    picture::Options o;
+    cover::picture::Options o;
     o.allFrames = false;
-    EXPECT_EQ(picture::decode(file, o).picture->frames.size(), 1u);
+    EXPECT_EQ(cover::picture::decode(file, o).picture->frames.size(), 1u);
     o = {};
     o.limits.maxFrames = 2;
-    EXPECT_EQ(picture::decode(file, o).picture->frames.size(), 2u);
+    EXPECT_EQ(cover::picture::decode(file, o).picture->frames.size(), 2u);
     o = {};
     o.limits.maxFrameBytes = w * h * 4;
-    EXPECT_EQ(picture::decode(file, o).picture->frames.size(), 1u);
+    EXPECT_EQ(cover::picture::decode(file, o).picture->frames.size(), 1u);
     // Several frames are never fitted: the box scales the one on show.
     o = {};
     o.fitWidth = 4;
     o.fitHeight = 4;
-    EXPECT_EQ(picture::decode(file, o).picture->frames[0].width, w);
+    EXPECT_EQ(cover::picture::decode(file, o).picture->frames[0].width, w);
 }
 
 // Smaller: scaled by libwebp as it decodes, within a few levels of our area
@@ -190,17 +193,18 @@ TEST(PictureWebp, AStillPictureIsFittedLikeAnyOther)
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>((x < 15 ? 255 : 60) << 24 | (x * 8) << 16 | (y * 12) << 8 | 90);
+            px[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint32_t>((x < 15 ? 255 : 60) << 24 | (x * 8) << 16 | (y * 12) << 8 | 90);
     const Bytes file = encode(px, w, h, true);
-    const picture::Frame natural{w, h, px, 0};
+    const cover::picture::Frame natural{w, h, px, 0};
     for (const auto& [fw, fh] : {std::pair{7, 5}, std::pair{30, 4}, std::pair{45, 20}}) {
-        picture::Options o;
+        cover::picture::Options o;
         o.fitWidth = fw;
         o.fitHeight = fh;
-        const auto r = picture::decode(file, o);
+        const auto r = cover::picture::decode(file, o);
         ASSERT_TRUE(r.picture);
         EXPECT_EQ(r.picture->width, w);
-        const auto want = picture::scaleArea(natural, fw, fh).pixels;
+        const auto want = cover::picture::scaleArea(natural, fw, fh).pixels;
         const auto& have = r.picture->frames[0].pixels;
         ASSERT_EQ(have.size(), want.size()) << fw << "x" << fh;
         for (std::size_t i = 0; i < have.size(); ++i)
@@ -220,11 +224,11 @@ TEST(PictureWebp, DamagedOrOversizedFiles)
     }
     for (const bool lossless : {false, true}) {
         const Bytes full = encode(noise, w, h, lossless);
-        const auto whole = picture::decode(full);
+        const auto whole = cover::picture::decode(full);
         ASSERT_TRUE(whole.picture);
         // Cut in the coded data: what was decoded stays, if anything was.
         Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() * 3 / 4));
-        const auto r = picture::decode(cut);
+        const auto r = cover::picture::decode(cut);
         if (r.picture) {
             const auto& f = r.picture->frames[0];
             ASSERT_EQ(f.pixels.size(), noise.size());
@@ -239,7 +243,7 @@ TEST(PictureWebp, DamagedOrOversizedFiles)
         const char* name;
         Bytes bytes;
         Error want;
-        picture::Limits limits = {};
+        cover::picture::Limits limits = {};
     };
     const Bytes good = encode(quadrants(40, 30), 40, 30, true);
     std::vector<Bad> cases;
@@ -263,11 +267,11 @@ TEST(PictureWebp, DamagedOrOversizedFiles)
     cases.push_back({"animated canvas 70000 wide", canvas(70000, 10), Error::TooLarge});
     cases.push_back({"animated canvas of 16 MP in 30 bytes", canvas(4000, 4000), Error::TooLarge});
     for (const Bad& c : cases) {
-        picture::Options o;
+        cover::picture::Options o;
         o.limits = c.limits;
-        const auto r = picture::detail::decodeWebp(c.bytes, o);
+        const auto r = cover::picture::detail::decodeWebp(c.bytes, o);
         EXPECT_FALSE(r.picture) << c.name;
-        EXPECT_EQ(r.error, c.want) << c.name << ": have " << picture::toString(r.error) << ", want "
-                                   << picture::toString(c.want);
+        EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
+                                   << cover::picture::toString(c.want);
     }
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using core::ScreenPoint;
-using core::ScreenRect;
+using app::core::ScreenPoint;
+using app::core::ScreenRect;
 
 TEST(StartPlace, Table)
 {
@@ -30,7 +30,7 @@ TEST(StartPlace, Table)
         {"no available area known: the centred place", 1366, 768, {0, 0, 0, 0}, {273, -50}},
     };
     for (const Case& c : cases) {
-        const ScreenPoint have = core::startPlace(c.screenWidth, c.screenHeight, c.available, 819, 868);
+        const ScreenPoint have = app::core::startPlace(c.screenWidth, c.screenHeight, c.available, 819, 868);
         EXPECT_EQ(have.x, c.want.x) << c.what;
         EXPECT_EQ(have.y, c.want.y) << c.what;
     }

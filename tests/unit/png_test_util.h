@@ -4,7 +4,7 @@
 // filter 0 and compressed with zlib.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <zlib.h>
 
@@ -15,7 +15,7 @@
 
 namespace png_test {
 
-using core::Bytes;
+using base::Bytes;
 
 struct Png {
     std::uint32_t width = 5, height = 3;
@@ -23,7 +23,9 @@ struct Png {
     int depth = 8;
     bool interlaced = false;
     // Sample c of pixel (x, y), within the depth (a palette index for type 3).
-    std::function<unsigned(int x, int y, int c)> sample = [](int x, int y, int c) { return (x * 40 + y * 70 + c * 90) % 256; };
+    std::function<unsigned(int x, int y, int c)> sample = [](int x, int y, int c) {
+        return (x * 40 + y * 70 + c * 90) % 256;
+    };
     std::vector<std::uint32_t> palette; // 0xRRGGBB
     Bytes trns; // the tRNS chunk's body, when not empty
 };
@@ -41,7 +43,7 @@ inline int channels(int colourType)
 
 inline void chunk(Bytes& out, const char* type, const Bytes& body)
 {
-    core::ByteWriter w;
+    base::ByteWriter w;
     const auto n = static_cast<std::uint32_t>(body.size());
     for (int s = 24; s >= 0; s -= 8)
         w.u8(static_cast<std::uint8_t>(n >> s));
@@ -156,8 +158,9 @@ inline Bytes pngFile(const Png& p, int idatParts = 1)
     const Bytes data = compress(scanlines(p));
     const std::size_t part = (data.size() + idatParts - 1) / idatParts;
     for (std::size_t at = 0; at < data.size(); at += part)
-        chunk(out, "IDAT", Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                 data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + part))));
+        chunk(out, "IDAT",
+              Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                    data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + part))));
     chunk(out, "IEND", {});
     return out;
 }
@@ -166,7 +169,8 @@ inline Bytes pngFile(const Png& p, int idatParts = 1)
 inline std::size_t findChunk(const Bytes& file, const char* type)
 {
     for (std::size_t at = 8; at + 8 <= file.size();) {
-        const std::uint32_t n = static_cast<std::uint32_t>(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        const std::uint32_t n =
+            static_cast<std::uint32_t>(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
         if (std::equal(type, type + 4, file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
             return at;
         at += 12 + n;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace base;
+using namespace app::core;
+using namespace cover::core;
 
 namespace {
 
@@ -35,9 +37,8 @@ void checkRecord(const S& sample, std::size_t fixedEnd)
 
     for (std::size_t cut = 1; cut < rec.size(); ++cut) {
         const Bytes part(rec.begin(), rec.begin() + static_cast<std::ptrdiff_t>(cut));
-        EXPECT_EQ(S::read(part, back), RecordError::Truncated) << "have a record cut at " << cut << " of "
-                                                               << rec.size() << " (fixed part " << fixedEnd
-                                                               << "), want it refused";
+        EXPECT_EQ(S::read(part, back), RecordError::Truncated) << "have a record cut at " << cut << " of " << rec.size()
+                                                               << " (fixed part " << fixedEnd << "), want it refused";
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
-#include <vector>
 #include <iterator>
-#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace skin::core;
 namespace fs = std::filesystem;
@@ -33,7 +33,7 @@ protected:
         fs::remove_all(dir);
     }
     fs::path target() const { return fs::path(dir) / "SkinH_EL.dll"; }
-    ::core::Bytes contents(const fs::path& p) const
+    base::Bytes contents(const fs::path& p) const
     {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -44,7 +44,7 @@ protected:
     }
 
     std::string dir;
-    ::core::Bytes image;
+    base::Bytes image;
 };
 
 } // namespace
@@ -58,7 +58,9 @@ TEST_F(EngineDeploy, WritesTheExactImageWhenAbsent)
 
 TEST_F(EngineDeploy, LeavesAnExistingFileAloneWhateverItHolds)
 {
-    { std::ofstream(target(), std::ios::binary) << "old"; }
+    {
+        std::ofstream(target(), std::ios::binary) << "old";
+    }
     // Back-date the file so that a rewrite would show in its time.
     struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, target().c_str(), times, 0), 0);
@@ -67,7 +69,7 @@ TEST_F(EngineDeploy, LeavesAnExistingFileAloneWhateverItHolds)
     struct stat st;
     ASSERT_EQ(::stat(target().c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(contents(target()), ::core::Bytes({'o', 'l', 'd'}));
+    EXPECT_EQ(contents(target()), base::Bytes({'o', 'l', 'd'}));
 }
 
 TEST_F(EngineDeploy, ADirectoryOrADanglingLinkOfThatNameCountsAsPresent)
@@ -86,7 +88,7 @@ TEST_F(EngineDeploy, ADirectoryOrADanglingLinkOfThatNameCountsAsPresent)
 TEST_F(EngineDeploy, AnInterruptedWriteLeavesNothingUnderTheRealName)
 {
     // Writes half of the image, then fails the way a full disk does.
-    const WriteAll failMidway = [](int fd, ::core::ByteView bytes) {
+    const WriteAll failMidway = [](int fd, base::ByteView bytes) {
         (void)!::write(fd, bytes.data(), bytes.size() / 2);
         return false;
     };
@@ -119,18 +121,37 @@ TEST_F(EngineDeploy, OnlyAnExactTrustedCopyIsTheEngine)
         EngineFileState want;
     };
     const fs::path other = fs::path(dir) / "elsewhere";
-    { std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 5000); }
-    const auto write = [](const fs::path& p, ::core::ByteView bytes) {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+    {
+        std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 5000);
+    }
+    const auto write = [](const fs::path& p, base::ByteView bytes) {
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
     const Case cases[] = {
         {"missing", [](const fs::path&) {}, EngineFileState::Missing},
         {"exact", [&](const fs::path& p) { write(p, image); }, EngineFileState::Same},
-        {"cut short", [&](const fs::path& p) { write(p, ::core::ByteView(image).first(4999)); }, EngineFileState::Differs},
-        {"longer", [&](const fs::path& p) { write(p, image); std::ofstream(p, std::ios::app) << 'x'; }, EngineFileState::Differs},
-        {"one byte off", [&](const fs::path& p) { auto b = image; b[2500] ^= 1; write(p, b); }, EngineFileState::Differs},
-        {"others may write", [&](const fs::path& p) { write(p, image); fs::permissions(p, fs::perms::others_write, fs::perm_options::add); }, EngineFileState::Differs},
+        {"cut short", [&](const fs::path& p) { write(p, base::ByteView(image).first(4999)); },
+         EngineFileState::Differs},
+        {"longer",
+         [&](const fs::path& p) {
+             write(p, image);
+             std::ofstream(p, std::ios::app) << 'x';
+         },
+         EngineFileState::Differs},
+        {"one byte off",
+         [&](const fs::path& p) {
+             auto b = image;
+             b[2500] ^= 1;
+             write(p, b);
+         },
+         EngineFileState::Differs},
+        {"others may write",
+         [&](const fs::path& p) {
+             write(p, image);
+             fs::permissions(p, fs::perms::others_write, fs::perm_options::add);
+         },
+         EngineFileState::Differs},
         {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, EngineFileState::Differs},
         {"link to an exact copy", [&](const fs::path& p) { fs::create_symlink(other, p); }, EngineFileState::Differs},
         {"directory", [](const fs::path& p) { fs::create_directory(p); }, EngineFileState::Differs},
@@ -139,8 +160,12 @@ TEST_F(EngineDeploy, OnlyAnExactTrustedCopyIsTheEngine)
     // Planted by another user (only root can make one here): its owner could
     // rewrite it after the comparison.
     if (::geteuid() == 0)
-        all.push_back({"someone else's exact copy", [&](const fs::path& p) { write(p, image); ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); },
-            EngineFileState::Differs});
+        all.push_back({"someone else's exact copy",
+                       [&](const fs::path& p) {
+                           write(p, image);
+                           ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+                       },
+                       EngineFileState::Differs});
     for (const auto& c : all) {
         fs::remove_all(target());
         c.plant(target());
@@ -153,12 +178,14 @@ TEST_F(EngineDeploy, OnlyAnExactTrustedCopyIsTheEngine)
 TEST_F(EngineDeploy, AWrongEntryIsReplacedButADirectoryStays)
 {
     const fs::path elsewhere = fs::path(dir) / "elsewhere";
-    { std::ofstream(elsewhere) << "someone else's"; }
+    {
+        std::ofstream(elsewhere) << "someone else's";
+    }
     fs::create_symlink(elsewhere, target());
     EXPECT_TRUE(replaceEngineAt(dir, image));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target())));
     EXPECT_EQ(contents(target()), image);
-    EXPECT_EQ(contents(elsewhere), ::core::Bytes({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}))
+    EXPECT_EQ(contents(elsewhere), base::Bytes({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}))
         << "the link's target is untouched";
 
     fs::remove(target());
@@ -197,7 +224,9 @@ TEST_F(EngineDeploy, TheChoiceOfEngine)
     EXPECT_EQ(contents(fs::path(run) / "SkinH_EL.dll"), image);
     EXPECT_EQ(chooseEngine({run, std::nullopt, true}, image).source, EngineSource::Beside);
     // A wrong file is repaired, and the image comes from memory this time.
-    { std::ofstream(fs::path(run) / "SkinH_EL.dll") << "old"; }
+    {
+        std::ofstream(fs::path(run) / "SkinH_EL.dll") << "old";
+    }
     c = chooseEngine({run, installed, true}, image);
     EXPECT_EQ(c.source, EngineSource::Installed) << "a correct installed copy still wins";
     c = chooseEngine({run, std::nullopt, true}, image);
@@ -209,10 +238,10 @@ TEST_F(EngineDeploy, TheChoiceOfEngine)
 
 TEST(EngineInMemory, HoldsTheImageSealed)
 {
-    const ::core::Bytes image = {0x7f, 'E', 'L', 'F', 1, 2, 3};
+    const base::Bytes image = {0x7f, 'E', 'L', 'F', 1, 2, 3};
     const UniqueFd fd = engineInMemory(image);
     ASSERT_TRUE(fd.valid());
-    ::core::Bytes back(16);
+    base::Bytes back(16);
     const ssize_t n = ::pread(fd.get(), back.data(), back.size(), 0);
     ASSERT_EQ(n, static_cast<ssize_t>(image.size()));
     back.resize(static_cast<std::size_t>(n));

@@ -46,8 +46,8 @@ TEST(SkinFile, PackThenDecodeGivesTheSameSkin)
     const Bytes file = pack(payload);
     ASSERT_GT(file.size(), kHeaderSize);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 15),
-              bytesOf({'.', 'S', 'H', 'E', 0, 3, int(payload.size() & 0xFF), int(payload.size() >> 8), 0, 0, 0x5D,
-                       0, 0, 0x80, 0}));
+              bytesOf({'.', 'S', 'H', 'E', 0, 3, int(payload.size() & 0xFF), int(payload.size() >> 8), 0, 0, 0x5D, 0, 0,
+                       0x80, 0}));
     Bytes unpacked;
     ASSERT_EQ(unpack(file, unpacked), SkinError::None);
     EXPECT_EQ(unpacked, payload);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-using namespace core;
+using namespace cover::core;
 
 namespace {
 
@@ -128,7 +128,8 @@ const Case kCases[] = {
     {"wrap, exact fit, then spaces hang", "aaaa    b", 20, 80, kWrap, "[0,0,20]aaaa | [10,0,5]b"},
     {"wrap, leading spaces of a paragraph stay", "  ab", 100, 80, kWrap, "[0,0,16]  ab"},
     {"wrap, trailing spaces of the last line stay", "ab  ", 100, 80, kWrap, "[0,0,16]ab  "},
-    {"wrap, a word wider than the line is cut", "abcdefghij", 22, 80, kWrap, "[0,0,20]abcd | [10,0,20]efgh | [20,0,10]ij"},
+    {"wrap, a word wider than the line is cut", "abcdefghij", 22, 80, kWrap,
+     "[0,0,20]abcd | [10,0,20]efgh | [20,0,10]ij"},
     {"wrap, a long word moves down first", "ab cdefghij", 22, 80, kWrap, "[0,0,10]ab | [10,0,20]cdef | [20,0,20]ghij"},
     {"wrap, narrower than one character", "abc", 3, 80, kWrap, "[0,0,5]a | [10,0,5]b | [20,0,5]c"},
     {"wrap, tabs neither expand nor stick", "a\tb", 100, 80, kWrap, "[0,0,13]a\\tb"},
@@ -139,7 +140,7 @@ const Case kCases[] = {
     {"CJK meets Latin", "abcd中文", 22, 80, kWrap, "[0,0,20]abcd | [10,0,20]中文"},
     {"CJK, Latin word kept whole", "中abcd", 25, 80, kWrap, "[0,0,10]中 | [10,0,20]abcd"},
     {"CJK, exact fit then spaces", "一二三四五六七八九十一二三         2004年初审通过", 130, 30, kWrap,
-        "[0,0,130]一二三四五六七八九十一二三 | [10,0,70]2004年初审通过"},
+     "[0,0,130]一二三四五六七八九十一二三 | [10,0,70]2004年初审通过"},
     // Mnemonics.
     {"single & underlines the next", "a&bc", 100, 30, kSingle, "[10,0,15]a_bc"},
     {"&& draws one &", "a&&b", 100, 30, kSingle, "[10,0,15]a&b"},
@@ -187,20 +188,10 @@ TEST(TextLayout, BreakRulesBetweenTwoCharacters)
         bool may;
     };
     const Pair pairs[] = {
-        {U'中', U'文', true},
-        {U'a', U'中', true},
-        {U'中', U'a', true},
-        {U'a', U'b', false},
-        {U'中', U'，', false},
-        {U'中', U'。', false},
-        {U'中', U',', false},
-        {U'（', U'中', false},
-        {U'“', U'中', false},
-        {U'」', U'中', true},
-        {U'あ', U'い', true},
-        {U'\U00020000', U'中', true},
+        {U'中', U'文', true},  {U'a', U'中', true},   {U'中', U'a', true},  {U'a', U'b', false},
+        {U'中', U'，', false}, {U'中', U'。', false}, {U'中', U',', false}, {U'（', U'中', false},
+        {U'“', U'中', false},  {U'」', U'中', true},  {U'あ', U'い', true}, {U'\U00020000', U'中', true},
     };
     for (const auto& p : pairs)
-        EXPECT_EQ(mayBreakBetween(p.before, p.after), p.may)
-            << "have " << toUtf8(p.before) << " | " << toUtf8(p.after);
+        EXPECT_EQ(mayBreakBetween(p.before, p.after), p.may) << "have " << toUtf8(p.before) << " | " << toUtf8(p.after);
 }

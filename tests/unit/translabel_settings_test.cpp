@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace base;
+using namespace cover::core;
 
 namespace {
 

@@ -67,26 +67,16 @@ TEST_F(BuilderTest, MakesTwentyControlsWithTheirParentsGeometryAndVisibility)
         bool visible;
     };
     const Want want[] = {
-        {"透明标签9", nullptr, {696, 800, 112, 32}, true},
-        {"透明标签8", "图片框2", {414, 416, 128, 24}, true},
-        {"通用对话框1", "图片框2", {374, 64, 104, 48}, false},
-        {"图片框2", "图片框1", {2, 352, 550, 456}, true},
-        {"编辑框6", nullptr, {576, 376, 232, 32}, true},
-        {"透明标签7", nullptr, {568, 512, 248, 64}, true},
-        {"按钮2", nullptr, {584, 760, 208, 40}, true},
-        {"透明标签6", nullptr, {632, 8, 128, 40}, true},
-        {"编辑框5", nullptr, {576, 272, 232, 80}, true},
-        {"编辑框4", nullptr, {645, 243, 56, 24}, true},
-        {"编辑框3", nullptr, {762, 159, 40, 72}, true},
-        {"编辑框2", nullptr, {576, 158, 168, 72}, true},
-        {"编辑框1", nullptr, {576, 48, 224, 80}, true},
-        {"图片框1", nullptr, {8, 16, 560, 816}, true},
-        {"透明标签5", "图片框1", {181, 267, 240, 80}, true},
-        {"透明标签4", "图片框1", {262, 216, 56, 24}, true},
-        {"透明标签3", "图片框1", {28, 34, 130, 30}, true},
-        {"透明标签2", "图片框1", {403, 164, 26, 35}, true},
-        {"透明标签1", "图片框1", {129, 140, 263, 76}, true},
-        {"按钮1", nullptr, {576, 576, 224, 40}, true},
+        {"透明标签9", nullptr, {696, 800, 112, 32}, true},     {"透明标签8", "图片框2", {414, 416, 128, 24}, true},
+        {"通用对话框1", "图片框2", {374, 64, 104, 48}, false}, {"图片框2", "图片框1", {2, 352, 550, 456}, true},
+        {"编辑框6", nullptr, {576, 376, 232, 32}, true},       {"透明标签7", nullptr, {568, 512, 248, 64}, true},
+        {"按钮2", nullptr, {584, 760, 208, 40}, true},         {"透明标签6", nullptr, {632, 8, 128, 40}, true},
+        {"编辑框5", nullptr, {576, 272, 232, 80}, true},       {"编辑框4", nullptr, {645, 243, 56, 24}, true},
+        {"编辑框3", nullptr, {762, 159, 40, 72}, true},        {"编辑框2", nullptr, {576, 158, 168, 72}, true},
+        {"编辑框1", nullptr, {576, 48, 224, 80}, true},        {"图片框1", nullptr, {8, 16, 560, 816}, true},
+        {"透明标签5", "图片框1", {181, 267, 240, 80}, true},   {"透明标签4", "图片框1", {262, 216, 56, 24}, true},
+        {"透明标签3", "图片框1", {28, 34, 130, 30}, true},     {"透明标签2", "图片框1", {403, 164, 26, 35}, true},
+        {"透明标签1", "图片框1", {129, 140, 263, 76}, true},   {"按钮1", nullptr, {576, 576, 224, 40}, true},
     };
     ASSERT_EQ(form->layout().entries.size(), 21u);
     for (const auto& c : want) {
@@ -113,7 +103,7 @@ TEST_F(BuilderTest, EarlierEntriesLieAboveLaterOnesWithinEachParent)
 {
     const std::vector<std::vector<const char*>> stacks = {
         {"透明标签9", "编辑框6", "透明标签7", "按钮2", "透明标签6", "编辑框5", "编辑框4", "编辑框3", "编辑框2",
-            "编辑框1", "图片框1", "按钮1"},
+         "编辑框1", "图片框1", "按钮1"},
         {"图片框2", "透明标签5", "透明标签4", "透明标签3", "透明标签2", "透明标签1"},
         {"透明标签8", "通用对话框1"},
     };
@@ -134,8 +124,9 @@ TEST_F(BuilderTest, TabSequenceWrapsBothWays)
     std::vector<std::string> seq;
     for (int e : form->tabSequence())
         seq.push_back(nameOf(form->widgetOfEntry(e)));
-    EXPECT_EQ(seq, (std::vector<std::string>{"按钮1", "编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5",
-                       "按钮2", "编辑框6"}));
+    EXPECT_EQ(
+        seq,
+        (std::vector<std::string>{"按钮1", "编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "按钮2", "编辑框6"}));
     EXPECT_EQ(focused(), "按钮1") << "the first control of the Tab sequence has the focus at start";
 
     for (std::size_t i = 1; i <= seq.size(); ++i) {
@@ -189,11 +180,12 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
     int clicks = 0;
     // The same layout with counting handlers in place of the real ones.
     app::HandlerTable h;
-    h[core::handler::Compose] = [&](app::Form&) { ++clicks; };
-    h[core::handler::LoadIllustration] = [&](app::Form&) { ++clicks; };
+    h[app::core::handler::Compose] = [&](app::Form&) { ++clicks; };
+    h[app::core::handler::LoadIllustration] = [&](app::Form&) { ++clicks; };
     open(h);
 
-    const std::string before = std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent));
+    const std::string before =
+        std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), cover::core::EditBoxSettings::kContent));
     for (const char* name : {"编辑框2", "按钮1", "按钮2"}) {
         w(name)->setFocus();
         settle();
@@ -201,7 +193,8 @@ TEST_F(BuilderTest, EnterInASingleLineBoxOrOnAButtonClicksNothing)
         press(QApplication::focusWidget(), Qt::Key_Enter);
     }
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), core::EditBoxSettings::kContent)), before);
+    EXPECT_EQ(std::get<std::string>(form->get(idOf(form->layout(), "编辑框2"), cover::core::EditBoxSettings::kContent)),
+              before);
 
     w("按钮2")->setFocus();
     settle();
@@ -214,18 +207,16 @@ TEST(Builder, ARefusedRecordOrUnknownKindEndsInTheFatalError)
     ThrowOnFatal guard;
     struct Case {
         const char* what;
-        void (*damage)(core::StoredLayout&);
+        void (*damage)(app::core::StoredLayout&);
     };
     const Case cases[] = {
-        {"label record of version 2",
-            [](core::StoredLayout& l) { l.entries[1].settings[0] = 2; }},
-        {"edit box record cut short",
-            [](core::StoredLayout& l) { l.entries[5].settings.resize(10); }},
-        {"unknown kind code", [](core::StoredLayout& l) { l.entries[6].kind = 0x00099999; }},
-        {"window record of version 7", [](core::StoredLayout& l) { l.entries[0].settings[0] = 7; }},
+        {"label record of version 2", [](app::core::StoredLayout& l) { l.entries[1].settings[0] = 2; }},
+        {"edit box record cut short", [](app::core::StoredLayout& l) { l.entries[5].settings.resize(10); }},
+        {"unknown kind code", [](app::core::StoredLayout& l) { l.entries[6].kind = 0x00099999; }},
+        {"window record of version 7", [](app::core::StoredLayout& l) { l.entries[0].settings[0] = 7; }},
     };
     for (const auto& c : cases) {
-        core::StoredLayout l = storedLayout();
+        app::core::StoredLayout l = storedLayout();
         c.damage(l);
         const auto before = QApplication::topLevelWidgets().size();
         EXPECT_FALSE(app::Form::build(l, app::systemHandlers({}))) << c.what;
@@ -238,7 +229,7 @@ TEST(Builder, ARefusedRecordOrUnknownKindEndsInTheFatalError)
         FAIL() << "fatalError returned";
     } catch (const FatalError& e) {
         EXPECT_EQ(platform::gbkToUtf8(platform::fatalErrorText(e.message)),
-            "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+                  "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
     }
 }
 
@@ -247,7 +238,7 @@ TEST(Builder, CreatedRunsBeforeTheWindowIsShownAndAfterEveryControlExists)
     bool shownAtCreated = true;
     int controlsAtCreated = 0;
     app::HandlerTable h;
-    h[core::handler::Created] = [&](app::Form& f) {
+    h[app::core::handler::Created] = [&](app::Form& f) {
         shownAtCreated = f.window()->isVisible();
         for (std::size_t i = 1; i < f.layout().entries.size(); ++i)
             controlsAtCreated += f.controlOfEntry(static_cast<int>(i)) != nullptr;

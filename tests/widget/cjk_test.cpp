@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QTextEdit>
 #include <QRawFont>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -105,8 +105,8 @@ TEST(ChineseShapes, EveryControlOfTheWindowDrawsInASimplifiedChineseFace)
     EXPECT_TRUE(simplifiedChinese(window->font(), QStringLiteral("main window")));
     int labels = 0, editors = 0;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                        : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         EXPECT_TRUE(simplifiedChinese(w->font(), name));
         // A label draws with the font its setting makes, not its widget's.
         if (auto* label = dynamic_cast<cover::TransLabelWidget*>(w)) {

@@ -21,7 +21,7 @@ using namespace testsupport;
 
 namespace {
 
-using Props = core::CommonDlgSettings;
+using Props = cover::core::CommonDlgSettings;
 
 cover::FileType type(const char* description, std::initializer_list<const char*> patterns)
 {
@@ -50,7 +50,8 @@ TEST(FileFilter, PairsOfDescriptionAndPattern)
     const Row rows[] = {
         {"*.jpg|*.jpg", {type("*.jpg", {"*.jpg"})}},
         {"*.jpg|*.jpg||", {type("*.jpg", {"*.jpg"})}},
-        {"图片|*.jpg;*.JPEG; *.bmp|全部|*.*  \t\r\n", {type("图片", {"*.jpg", "*.JPEG", "*.bmp"}), type("全部", {"*.*"})}},
+        {"图片|*.jpg;*.JPEG; *.bmp|全部|*.*  \t\r\n",
+         {type("图片", {"*.jpg", "*.JPEG", "*.bmp"}), type("全部", {"*.*"})}},
         {"", {}},
         {" \t ", {}},
         {"a description alone", {}},
@@ -93,7 +94,8 @@ TEST(FileFilter, AnyBytesGiveWellFormedTypesAndPrefixes)
 {
     // Filters and names made of the bytes that matter to the parsers: the
     // separators, white space, and lead and trail bytes of GBK and GB18030.
-    const char alphabet[] = {'|', '|', ';', ' ', '\t', '\r', 'a', '*', '.', '\x81', '\xFE', '\x7C', '\x30', '\x39', '\0'};
+    const char alphabet[] = {'|', '|',    ';',    ' ',    '\t',   '\r',   'a', '*',
+                             '.', '\x81', '\xFE', '\x7C', '\x30', '\x39', '\0'};
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int round = 0; round < 3000; ++round) {
@@ -136,8 +138,8 @@ protected:
     }
     void TearDown() override { rejectOpenDialogs(); }
 
-    std::string setting(int index) { return core::asText(host->get(index)); }
-    void set(int index, const core::Value& v) { host->set(index, v); }
+    std::string setting(int index) { return base::asText(host->get(index)); }
+    void set(int index, const base::Value& v) { host->set(index, v); }
     QString path(const char* name) { return dir.filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir dir;
@@ -195,7 +197,7 @@ TEST_F(CommonDlgTest, FontAndHelpTypesOpenNothing)
         EXPECT_FALSE(host->open());
         EXPECT_EQ(visibleTopLevel<QFileDialog>(), nullptr);
     }
-    EXPECT_EQ(core::asInt(host->get(Props::kDialogType)), 3) << "dialog types are clamped";
+    EXPECT_EQ(base::asInt(host->get(Props::kDialogType)), 3) << "dialog types are clamped";
 }
 
 TEST_F(CommonDlgTest, AnyNameDialogChecksThePathAndAsksBeforeCreating)

@@ -30,7 +30,6 @@ using namespace testsupport;
 
 namespace {
 
-
 class CoverFile : public WindowTest {
 protected:
     void SetUp() override
@@ -95,7 +94,7 @@ protected:
     }
     void setCaption(const char* label, const char* utf8)
     {
-        form->set(idOf(form->layout(), label), core::TransLabelSettings::kCaption, gbk(utf8));
+        form->set(idOf(form->layout(), label), cover::core::TransLabelSettings::kCaption, gbk(utf8));
         settle();
     }
 
@@ -212,10 +211,8 @@ TEST_F(CoverFile, CtrlSWritesTheCoverTheClipboardCopyGives)
         const char* format; // as the bytes say
     };
     const Row rows[] = {
-        {"cover.png", "cover.png", "png"},
-        {"cover.jpg", "cover.jpg", "jpeg"},
-        {"COVER.JPEG", "COVER.JPEG", "jpeg"},
-        {"plain", "plain.png", "png"}, // no extension: the chosen kind's
+        {"cover.png", "cover.png", "png"},    {"cover.jpg", "cover.jpg", "jpeg"},
+        {"COVER.JPEG", "COVER.JPEG", "jpeg"}, {"plain", "plain.png", "png"}, // no extension: the chosen kind's
         {"other.bmp", "other.bmp", "png"}, // any other: PNG
     };
     for (const Row& r : rows) {
@@ -326,20 +323,21 @@ TEST_F(CoverFile, TheCoversContextMenu)
     EXPECT_EQ(copied, app::canvasImage(*form).convertToFormat(QImage::Format_RGB32));
 
     // 粘贴图片 is offered once there is a picture, and shows it.
-    const auto frame = core::entry::PicBox2;
-    const core::Bytes builtIn = core::asBytesValue(form->get(frame, core::PicBoxSettings::kPicture));
+    const auto frame = base::entry::PicBox2;
+    const base::Bytes builtIn = base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture));
     EXPECT_TRUE(menuOver(widgetNamed(*form, "图片框2")).second);
     menuOver(widgetNamed(*form, "图片框2"), QStringLiteral("粘贴图片"));
-    const core::Bytes pasted = core::asBytesValue(form->get(frame, core::PicBoxSettings::kPicture));
+    const base::Bytes pasted = base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture));
     EXPECT_NE(pasted, builtIn);
     EXPECT_FALSE(pasted.empty());
 
     // 恢复默认插图 brings the built-in picture back, and a cancel in the
     // open dialog then keeps it.
-    form->set(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName, std::string("/nowhere/photo.jpg"));
+    form->set(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName, std::string("/nowhere/photo.jpg"));
     menuOver(widgetNamed(*form, "透明标签8"), QStringLiteral("恢复默认插图"));
-    EXPECT_EQ(core::asBytesValue(form->get(frame, core::PicBoxSettings::kPicture)), builtIn);
-    EXPECT_EQ(core::asText(form->get(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName)), std::string());
+    EXPECT_EQ(base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture)), builtIn);
+    EXPECT_EQ(base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName)),
+              std::string());
 }
 
 TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)

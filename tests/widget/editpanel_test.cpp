@@ -19,11 +19,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTextEdit>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,11 @@ int illustrationRuns = 0;
 app::HandlerTable countingHandlers()
 {
     app::HandlerTable h = app::systemHandlers({});
-    h[core::handler::Compose] = [compose = h[core::handler::Compose]](app::Form& f) {
+    h[app::core::handler::Compose] = [compose = h[app::core::handler::Compose]](app::Form& f) {
         ++composeRuns;
         compose(f);
     };
-    h[core::handler::LoadIllustration] = [](app::Form&) { ++illustrationRuns; };
+    h[app::core::handler::LoadIllustration] = [](app::Form&) { ++illustrationRuns; };
     return h;
 }
 
@@ -86,8 +86,14 @@ protected:
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
     std::uint32_t id(const char* name) { return idOf(form->layout(), name); }
     // Property 8 exactly as it comes back: the text of a box or a label.
-    std::string text(const char* name) { return std::get<std::string>(form->get(id(name), core::EditBoxSettings::kContent)); }
-    void setText(const char* name, const std::string& gbkText) { form->set(id(name), core::EditBoxSettings::kContent, gbkText); }
+    std::string text(const char* name)
+    {
+        return std::get<std::string>(form->get(id(name), cover::core::EditBoxSettings::kContent));
+    }
+    void setText(const char* name, const std::string& gbkText)
+    {
+        form->set(id(name), cover::core::EditBoxSettings::kContent, gbkText);
+    }
 
     void focusBox(const char* name)
     {
@@ -122,7 +128,8 @@ protected:
 };
 
 const char* const kBox1 = "经全国中小学教材审定委员会         2004年初审通过";
-const char* const kBox5 = "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所";
+const char* const kBox5 =
+    "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所";
 
 } // namespace
 
@@ -133,8 +140,8 @@ TEST_F(EditPanelTest, BoxesReadBackTheirStoredTextsRightAfterStart)
         const char* utf8;
     };
     const Row rows[] = {
-        {"编辑框1", kBox1},        {"编辑框2", "语 文"}, {"编辑框3", "3"},
-        {"编辑框4", "必 修"},       {"编辑框5", kBox5},   {"编辑框6", "人 民 教 育 出 版 社"},
+        {"编辑框1", kBox1},   {"编辑框2", "语 文"}, {"编辑框3", "3"},
+        {"编辑框4", "必 修"}, {"编辑框5", kBox5},   {"编辑框6", "人 民 教 育 出 版 社"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(text(r.box), contentOf(r.utf8)) << r.box;
@@ -358,9 +365,12 @@ TEST_F(EditPanelTest, ComposeCopiesEachBoxToItsLabelByteForByte)
         std::string text;
     };
     const Pair pairs[] = {
-        {"编辑框1", "透明标签3", gbk("  批准\r\n ")},  {"编辑框2", "透明标签1", gbk("数学 ")},
-        {"编辑框3", "透明标签2", gbk("12")},          {"编辑框4", "透明标签4", gbk(" 选修")},
-        {"编辑框5", "透明标签5", gbk("甲\r\n\r\n乙  ")}, {"编辑框6", "透明标签8", gbk("出版社")},
+        {"编辑框1", "透明标签3", gbk("  批准\r\n ")},
+        {"编辑框2", "透明标签1", gbk("数学 ")},
+        {"编辑框3", "透明标签2", gbk("12")},
+        {"编辑框4", "透明标签4", gbk(" 选修")},
+        {"编辑框5", "透明标签5", gbk("甲\r\n\r\n乙  ")},
+        {"编辑框6", "透明标签8", gbk("出版社")},
     };
     for (const Pair& p : pairs)
         setText(p.box, p.text);
@@ -451,16 +461,16 @@ TEST(EditBoxMade, WithoutARecordOrTooLow)
     parent.resize(400, 300);
     struct Row {
         const char* what;
-        core::Bytes record;
+        base::Bytes record;
         QRect asked;
         bool grows;
     };
-    core::EditBoxSettings multi;
+    cover::core::EditBoxSettings multi;
     multi.multiLine = 1;
-    core::FontRecord font64;
+    cover::core::FontRecord font64;
     font64.height = -64;
     font64.weight = 400;
-    core::EditBoxSettings big;
+    cover::core::EditBoxSettings big;
     big.font = font64.write();
     const Row rows[] = {
         {"no record, too low", {}, QRect(10, 20, 100, 5), true},
@@ -490,7 +500,7 @@ TEST(EditBoxMade, WithoutARecordOrTooLow)
     p.geometry = QRect(0, 0, 120, 30);
     auto* b = static_cast<cover::EditBoxWidget*>(cover::EditBoxWidget::create(p));
     ASSERT_TRUE(b);
-    EXPECT_EQ(std::get<std::string>(b->get(core::EditBoxSettings::kContent)), "");
+    EXPECT_EQ(std::get<std::string>(b->get(cover::core::EditBoxSettings::kContent)), "");
     EXPECT_TRUE(qobject_cast<QLineEdit*>(b->editor()));
     EXPECT_EQ(b->frameShape(), QFrame::WinPanel);
     EXPECT_EQ(b->frameShadow(), QFrame::Sunken);
@@ -501,8 +511,8 @@ TEST(EditBoxMade, WithoutARecordOrTooLow)
     EXPECT_EQ(b->editor()->palette().color(QPalette::Text), QColor(Qt::black));
     delete b;
 
-    core::EditBoxSettings version3;
-    core::Bytes refused = version3.write();
+    cover::core::EditBoxSettings version3;
+    base::Bytes refused = version3.write();
     refused[0] = 3;
     p.record = refused;
     EXPECT_EQ(cover::EditBoxWidget::create(p), nullptr) << "a record of a later version is refused";
@@ -516,15 +526,15 @@ TEST(ButtonMade, WithoutARecordAndWithACaptionTooWide)
     p.geometry = QRect(0, 0, 80, 30);
     auto* plain = static_cast<cover::ButtonWidget*>(cover::ButtonWidget::create(p));
     ASSERT_TRUE(plain);
-    EXPECT_EQ(std::get<std::string>(plain->get(core::ButtonSettings::kCaption)), gbk("按钮"));
+    EXPECT_EQ(std::get<std::string>(plain->get(cover::core::ButtonSettings::kCaption)), gbk("按钮"));
     EXPECT_EQ(plain->text(), QString::fromUtf8("按钮"));
     EXPECT_EQ(plain->font(), platform::defaultGuiFont());
     EXPECT_EQ(plain->captionFlags() & (Qt::AlignHCenter | Qt::AlignVCenter), Qt::AlignHCenter | Qt::AlignVCenter);
 
     // Too wide for one line: the caption breaks onto a second.
-    core::ButtonSettings s;
+    cover::core::ButtonSettings s;
     s.caption = gbk("加载课本图片");
-    const core::Bytes record = s.write();
+    const base::Bytes record = s.write();
     p.record = record;
     p.geometry = QRect(0, 0, 56, 60);
     auto* narrow = static_cast<cover::ButtonWidget*>(cover::ButtonWidget::create(p));
@@ -592,7 +602,8 @@ TEST_F(EditPanelTest, EveryLineOfTheMultiLineBoxsPresetTextIsVisible)
     ASSERT_EQ(text("编辑框5"), contentOf(kBox5));
     QTextDocument* doc = editor->document();
     const QRect view = editor->viewport()->rect();
-    ASSERT_TRUE(five->contentsRect().contains(editor->viewport()->geometry().translated(five->contentsRect().topLeft())))
+    ASSERT_TRUE(
+        five->contentsRect().contains(editor->viewport()->geometry().translated(five->contentsRect().topLeft())))
         << "the editor lies inside the box";
     const int scrolled = editor->verticalScrollBar()->value();
     EXPECT_EQ(scrolled, 0) << "the box shows its text from the top";

@@ -16,9 +16,9 @@
 
 namespace {
 
-core::Bytes bytesOf(const std::string& s)
+base::Bytes bytesOf(const std::string& s)
 {
-    return core::Bytes(s.begin(), s.end());
+    return base::Bytes(s.begin(), s.end());
 }
 
 void writeFile(const QString& path, const std::string& content)
@@ -63,7 +63,7 @@ TEST_F(ReadWholeFile, GivesTheBytesOrNothing)
     struct Row {
         const char* what;
         QString name;
-        core::Bytes want;
+        base::Bytes want;
     };
     const Row rows[] = {
         {"a whole binary file", path("picture.jpg"), bytesOf(binary)},
@@ -94,7 +94,7 @@ TEST_F(ReadWholeFile, RefusesAFileAnotherProgramHoldsOpenForWriting)
 
     QFile writer(name);
     ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Append));
-    EXPECT_EQ(platform::readWholeFile(name), core::Bytes{}) << "have the bytes of a file held open for writing";
+    EXPECT_EQ(platform::readWholeFile(name), base::Bytes{}) << "have the bytes of a file held open for writing";
     writer.close();
     EXPECT_EQ(platform::readWholeFile(name), bytesOf("busy bytes")) << "the writer has gone";
 }
@@ -106,7 +106,7 @@ TEST_F(ReadWholeFile, GivesNothingForAFileWithoutReadPermission)
     writeFile(name, "secret");
     ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0), 0);
     if (::geteuid() != 0) {
-        EXPECT_EQ(platform::readWholeFile(name), core::Bytes{});
+        EXPECT_EQ(platform::readWholeFile(name), base::Bytes{});
         return;
     }
     // Permission bits don't stop the superuser: read as an ordinary user in

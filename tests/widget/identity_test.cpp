@@ -16,9 +16,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -32,16 +32,16 @@ namespace {
 // (0: the entry a picture box would show).
 QImage decodedIcon(int size)
 {
-    picture::Options options;
+    cover::picture::Options options;
     options.iconSize = size;
-    const auto r = picture::decode(assets::applicationIcon(), options);
+    const auto r = cover::picture::decode(assets::applicationIcon(), options);
     if (!r.picture)
         return {};
-    const picture::Frame& f = r.picture->frames[0];
+    const cover::picture::Frame& f = r.picture->frames[0];
     QImage image(f.width, f.height, QImage::Format_ARGB32);
     for (int y = 0; y < f.height; ++y)
         std::memcpy(image.scanLine(y), f.pixels.data() + static_cast<std::size_t>(y) * f.width,
-            static_cast<std::size_t>(f.width) * 4);
+                    static_cast<std::size_t>(f.width) * 4);
     return image;
 }
 
@@ -160,7 +160,7 @@ TEST_F(CopyCover, TheCopyIsTheComposedCoverNotTheTyping)
 
     // Typing alone leaves the cover as it was; compose puts the text on it.
     const auto volumeBox = idOf(form->layout(), "编辑框3");
-    form->set(volumeBox, core::EditBoxSettings::kContent, gbk("9"));
+    form->set(volumeBox, cover::core::EditBoxSettings::kContent, gbk("9"));
     settle();
     press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(clipboardImage(), before);

@@ -13,17 +13,17 @@
 #include "platform/gbk.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QMessageBox>
-#include <QClipboard>
-#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,6 @@
 using namespace testsupport;
 
 namespace {
-
 
 QByteArray encoded(QColor colour, const char* format)
 {
@@ -47,9 +46,9 @@ QByteArray encoded(QColor colour, const char* format)
     return bytes;
 }
 
-core::Bytes toBytes(const QByteArray& a)
+base::Bytes toBytes(const QByteArray& a)
 {
-    return core::Bytes(a.begin(), a.end());
+    return base::Bytes(a.begin(), a.end());
 }
 
 bool near(QColor a, QColor b, int tolerance = 24)
@@ -69,10 +68,9 @@ const QColor kGreen(20, 200, 20);
 const QColor kAmber(200, 160, 20);
 
 // 40x30 of kAmber, lossless, as libwebp's encoder writes it.
-const unsigned char kAmberWebp[] = {
-    0x52, 0x49, 0x46, 0x46, 0x1E, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50, 0x38, 0x4C,
-    0x11, 0x00, 0x00, 0x00, 0x2F, 0x27, 0x40, 0x07, 0x00, 0x07, 0x50, 0xD0, 0x22, 0x97, 0xA2, 0xFF,
-    0x81, 0x88, 0xE8, 0x7F, 0x00, 0x00};
+const unsigned char kAmberWebp[] = {0x52, 0x49, 0x46, 0x46, 0x1E, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56,
+                                    0x50, 0x38, 0x4C, 0x11, 0x00, 0x00, 0x00, 0x2F, 0x27, 0x40, 0x07, 0x00, 0x07,
+                                    0x50, 0xD0, 0x22, 0x97, 0xA2, 0xFF, 0x81, 0x88, 0xE8, 0x7F, 0x00, 0x00};
 
 // What a message box showed.
 struct Shown {
@@ -148,8 +146,14 @@ protected:
     }
     QString path(const char* name) const { return QDir(dir.path()).absoluteFilePath(QString::fromUtf8(name)); }
     QWidget* w(const char* name) { return widgetNamed(*form, name); }
-    std::string fileName() { return core::asText(form->get(core::entry::CommonDlg1, core::CommonDlgSettings::kFileName)); }
-    core::Bytes picture() { return core::asBytesValue(form->get(core::entry::PicBox2, core::PicBoxSettings::kPicture)); }
+    std::string fileName()
+    {
+        return base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName));
+    }
+    base::Bytes picture()
+    {
+        return base::asBytesValue(form->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture));
+    }
 
     // Presses "加载课本图片" with the mouse; `inDialog` does what the user does
     // in the dialog. Returns once the action has run to its end.
@@ -165,8 +169,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(button->mapToGlobal(at)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(button, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(button->mapToGlobal(at)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(button->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(button, &release);
         settle();
         EXPECT_TRUE(shown) << "the dialog never opened";
@@ -187,11 +191,11 @@ protected:
     // mean something once it does. The frame then shows what it had.
     bool framesShowPictures()
     {
-        const core::Bytes before = picture();
-        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, toBytes(bmp));
+        const base::Bytes before = picture();
+        form->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, toBytes(bmp));
         settle();
         const bool shows = near(frameAt({100, 100}), kBlue);
-        form->set(core::entry::PicBox2, core::PicBoxSettings::kPicture, before);
+        form->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, before);
         settle();
         if (!shows)
             std::cout << "[ NOTE     ] the picture box does not draw pictures yet; frame checks skipped\n";
@@ -247,8 +251,8 @@ TEST_F(IllustrationTest, TheDialogOffersEveryPictureKindWhateverTheCase)
         EXPECT_GE(d->width(), 700);
         EXPECT_GE(d->height(), 450);
         d->setDirectory(dir.path());
-        const QStringList want{"bitmap.jpg", "corrupt.jpg", "empty.jpg", "photo.jpg", "picture.png",
-                               "picture.webp", "png.jpg", "sub", "upper.JPG"};
+        const QStringList want{"bitmap.jpg",   "corrupt.jpg", "empty.jpg", "photo.jpg", "picture.png",
+                               "picture.webp", "png.jpg",     "sub",       "upper.JPG"};
         EXPECT_EQ(listedNames(d, static_cast<int>(want.size())), want);
         d->reject();
     });
@@ -298,7 +302,7 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         const char* what;
         std::vector<Press> presses;
         const char* wantName; // nullptr: empty
-        std::function<core::Bytes()> wantBytes; // empty function: as started
+        std::function<base::Bytes()> wantBytes; // empty function: as started
         Look look;
         bool needsUnprivileged = false;
     };
@@ -312,11 +316,16 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         {"a PNG named .jpg", {{"png.jpg"}}, "png.jpg", [&] { return toBytes(png); }, Look::Green},
         {"a WebP", {{"picture.webp"}}, "picture.webp", [&] { return toBytes(webp); }, Look::Amber},
         {"a corrupt file keeps the picture", {{"photo.jpg"}, {"corrupt.jpg", {}, ""}}, "photo.jpg", red, Look::Red},
-        {"an empty file keeps the picture", {{"photo.jpg"}, {"empty.jpg", {}, "文件是空的"}}, "photo.jpg", red,
+        {"an empty file keeps the picture",
+         {{"photo.jpg"}, {"empty.jpg", {}, "文件是空的"}},
+         "photo.jpg",
+         red,
          Look::Red},
-        {"a text file keeps the picture", {{"photo.jpg"}, {"notes.txt", {}, unknown}}, "photo.jpg", red,
-         Look::Red},
-        {"a failure on a fresh start keeps the built-in picture", {{"notes.txt", {}, unknown}}, nullptr, {},
+        {"a text file keeps the picture", {{"photo.jpg"}, {"notes.txt", {}, unknown}}, "photo.jpg", red, Look::Red},
+        {"a failure on a fresh start keeps the built-in picture",
+         {{"notes.txt", {}, unknown}},
+         nullptr,
+         {},
          Look::AsStarted},
         {"a file without read permission keeps the picture",
          {{"photo.jpg"},
@@ -366,7 +375,7 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
         write("photo.jpg", jpeg);
         start();
         const bool drawn = framesShowPictures();
-        const core::Bytes started = picture();
+        const base::Bytes started = picture();
         const QImage startedLook = grab(w("图片框2"));
         ASSERT_FALSE(started.empty()) << "the window starts with a picture of its own";
         for (const Press& p : r.presses) {
@@ -405,8 +414,8 @@ TEST_F(IllustrationTest, WhatTheFrameShowsForEachThingTheUserDoes)
                                                 : kAmber;
         // Stretched over the whole frame, corners included.
         for (QPoint at : {QPoint(100, 100), QPoint(3, 3), QPoint(546, 452)})
-            EXPECT_TRUE(near(frameAt(at), want)) << "at " << at.x() << "," << at.y() << ": have "
-                                                 << str(frameAt(at)) << ", want " << str(want);
+            EXPECT_TRUE(near(frameAt(at), want))
+                << "at " << at.x() << "," << at.y() << ": have " << str(frameAt(at)) << ", want " << str(want);
         // The publisher line stays drawn over whatever the frame shows.
         const QImage label = grab(w("图片框2")).copy(w("透明标签8")->geometry());
         int darkest = 255;
@@ -498,7 +507,7 @@ TEST_F(IllustrationTest, DroppingAPictureFileLoadsItAsTheDialogWould)
 
 TEST_F(IllustrationTest, WhatIsNotAPictureIsRefusedAtTheCursor)
 {
-    const core::Bytes before = picture();
+    const base::Bytes before = picture();
     struct Row {
         const char* what;
         std::function<QMimeData*()> make;
@@ -507,7 +516,8 @@ TEST_F(IllustrationTest, WhatIsNotAPictureIsRefusedAtTheCursor)
         {"a text file", [&] { return files({path("notes.txt")}); }},
         {"a file that is no picture whatever its name", [&] { return files({path("empty.jpg")}); }},
         {"a folder", [&] { return files({path("sub")}); }},
-        {"plain text", [] {
+        {"plain text",
+         [] {
              auto* d = new QMimeData;
              d->setText(QStringLiteral("语文"));
              return d;
@@ -566,7 +576,7 @@ TEST_F(IllustrationTest, PastedOrDroppedImageDataShowsInTheFrame)
         ADD_FAILURE() << "unexpected message: " << m.text.toStdString();
     messages.shown.clear();
     QApplication::clipboard()->setText(QStringLiteral("语文"));
-    const core::Bytes before = picture();
+    const base::Bytes before = picture();
     app::pasteIllustration(*form);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown.front().title, QStringLiteral("粘贴图片"));

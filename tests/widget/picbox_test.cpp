@@ -39,17 +39,17 @@ using cover::PicBoxWidget;
 using testsupport::grab;
 using testsupport::settle;
 
-using Props = core::PicBoxSettings;
+using Props = cover::core::PicBoxSettings;
 
 // ---- pictures ---------------------------------------------------------------
 
-core::Bytes encode(const QImage& image, const char* format, int quality = -1)
+base::Bytes encode(const QImage& image, const char* format, int quality = -1)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format, quality));
-    return core::Bytes(data.begin(), data.end());
+    return base::Bytes(data.begin(), data.end());
 }
 
 QImage solid(int w, int h, QColor c)
@@ -59,28 +59,29 @@ QImage solid(int w, int h, QColor c)
     return image;
 }
 
-core::Bytes solidBmp(int w, int h, QColor c)
+base::Bytes solidBmp(int w, int h, QColor c)
 {
     return encode(solid(w, h, c), "BMP");
 }
 
 // Little-endian writer for the formats Qt can't write.
 struct Out {
-    core::Bytes b;
+    base::Bytes b;
     void u8(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); }
     void u16(unsigned v) { u8(v & 0xFF), u8(v >> 8 & 0xFF); }
     void u32(std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
-    void bytes(const core::Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+    void bytes(const base::Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 };
 
 // An 8-bit run-length coded BMP (compression 1): 4x2 pixels of palette entry 1.
-core::Bytes rleBmp()
+base::Bytes rleBmp()
 {
-    const core::Bytes pixels = {4, 1, 0, 0, 4, 1, 0, 1};
+    const base::Bytes pixels = {4, 1, 0, 0, 4, 1, 0, 1};
     Out o;
     const std::uint32_t offset = 14 + 40 + 2 * 4;
     o.u8('B'), o.u8('M'), o.u32(offset + static_cast<std::uint32_t>(pixels.size())), o.u32(0), o.u32(offset);
-    o.u32(40), o.u32(4), o.u32(2), o.u16(1), o.u16(8), o.u32(1 /* RLE8 */), o.u32(static_cast<std::uint32_t>(pixels.size()));
+    o.u32(40), o.u32(4), o.u32(2), o.u16(1), o.u16(8), o.u32(1 /* RLE8 */),
+        o.u32(static_cast<std::uint32_t>(pixels.size()));
     o.u32(2835), o.u32(2835), o.u32(2), o.u32(0);
     o.u32(0x000000), o.u32(0x00FF00);
     o.bytes(pixels);
@@ -90,7 +91,7 @@ core::Bytes rleBmp()
 // An icon of two 4-bit entries with 16 colours: a 16x16 one, all green,
 // and a 32x32 one, red, with the left half and the top 8 rows transparent.
 // The 32-pixel entry is the one to show.
-core::Bytes twoEntryIcon()
+base::Bytes twoEntryIcon()
 {
     struct Entry {
         int size;
@@ -101,7 +102,7 @@ core::Bytes twoEntryIcon()
         {16, [](int, int) { return false; }, 0x00FF00},
         {32, [](int x, int y) { return x < 16 || y < 8; }, 0xFF0000},
     };
-    std::vector<core::Bytes> images;
+    std::vector<base::Bytes> images;
     for (const Entry& e : entries) {
         Out d;
         d.u32(40), d.u32(e.size), d.u32(2 * e.size), d.u16(1), d.u16(4), d.u32(0), d.u32(0);
@@ -110,14 +111,14 @@ core::Bytes twoEntryIcon()
             d.u32(i == 1 ? e.colour : 0);
         const int xorStride = (e.size * 4 + 31) / 32 * 4, andStride = (e.size + 31) / 32 * 4;
         for (int row = e.size - 1; row >= 0; --row) { // bottom row first
-            core::Bytes line(static_cast<std::size_t>(xorStride), 0);
+            base::Bytes line(static_cast<std::size_t>(xorStride), 0);
             for (int x = 0; x < e.size; ++x)
                 if (!e.transparent(x, row))
                     line[static_cast<std::size_t>(x / 2)] |= x % 2 ? 0x01 : 0x10;
             d.bytes(line);
         }
         for (int row = e.size - 1; row >= 0; --row) {
-            core::Bytes line(static_cast<std::size_t>(andStride), 0);
+            base::Bytes line(static_cast<std::size_t>(andStride), 0);
             for (int x = 0; x < e.size; ++x)
                 if (e.transparent(x, row))
                     line[static_cast<std::size_t>(x / 8)] |= 0x80 >> (x % 8);
@@ -139,12 +140,12 @@ core::Bytes twoEntryIcon()
 }
 
 // An icon whose one 32-pixel entry is a PNG: red, with the left half transparent.
-core::Bytes pngIcon()
+base::Bytes pngIcon()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter(&image).fillRect(16, 0, 16, 32, QColor(255, 0, 0));
-    const core::Bytes png = encode(image, "PNG");
+    const base::Bytes png = encode(image, "PNG");
     Out o;
     o.u16(0), o.u16(1), o.u16(1);
     o.u8(32), o.u8(32), o.u8(0), o.u8(0), o.u16(1), o.u16(32);
@@ -162,7 +163,7 @@ struct GifFrame {
 };
 const QColor kGifPalette[4] = {QColor(220, 30, 30), QColor(30, 180, 30), QColor(30, 30, 220), QColor(240, 240, 240)};
 
-core::Bytes gif(int w, int h, const std::vector<GifFrame>& frames)
+base::Bytes gif(int w, int h, const std::vector<GifFrame>& frames)
 {
     Out o;
     for (char c : std::string("GIF89a"))
@@ -179,7 +180,7 @@ core::Bytes gif(int w, int h, const std::vector<GifFrame>& frames)
         o.u8(0x21), o.u8(0xF9), o.u8(4), o.u8(1 << 2), o.u16(f.delayCs), o.u8(0), o.u8(0);
         o.u8(0x2C), o.u16(0), o.u16(0), o.u16(w), o.u16(h), o.u8(0);
         o.u8(2); // minimum code size: clear 4, end 5
-        core::Bytes packed;
+        base::Bytes packed;
         std::uint32_t acc = 0;
         int bits = 0;
         const auto code = [&](unsigned c) {
@@ -217,12 +218,12 @@ struct Box {
     PicBoxWidget* box = nullptr;
 };
 
-Box makeBox(QSize size, const core::PicBoxSettings& settings = {}, bool show = true)
+Box makeBox(QSize size, const cover::core::PicBoxSettings& settings = {}, bool show = true)
 {
     Box b;
     b.top = std::make_unique<QWidget>();
     b.top->resize(size + QSize(20, 20));
-    const core::Bytes record = settings.write();
+    const base::Bytes record = settings.write();
     cover::CreateParams p;
     p.record = record;
     p.parent = b.top.get();
@@ -237,9 +238,9 @@ Box makeBox(QSize size, const core::PicBoxSettings& settings = {}, bool show = t
     return b;
 }
 
-core::PicBoxSettings withBackground(core::Colour c, int mode = 0)
+cover::core::PicBoxSettings withBackground(base::Colour c, int mode = 0)
 {
-    core::PicBoxSettings s;
+    cover::core::PicBoxSettings s;
     s.background = c;
     s.displayMode = mode;
     return s;
@@ -256,9 +257,9 @@ std::string describe(QRgb c)
     return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
 }
 
-#define EXPECT_PIXEL(image, x, y, colour)                                                                    \
-    EXPECT_TRUE(near((image).pixel((x), (y)), (colour))) << "at " << (x) << "," << (y) << ": "           \
-                                                          << describe((image).pixel((x), (y)))
+#define EXPECT_PIXEL(image, x, y, colour)                                                                              \
+    EXPECT_TRUE(near((image).pixel((x), (y)), (colour)))                                                               \
+        << "at " << (x) << "," << (y) << ": " << describe((image).pixel((x), (y)))
 
 // The smallest rectangle holding every pixel that is not `background`.
 QRect extentOtherThan(const QImage& image, QColor background)
@@ -295,9 +296,9 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000)
 }
 
 const QColor kMagenta(255, 0, 255);
-constexpr core::Colour kMagentaRef = 0x00FF00FF; // 0x00BBGGRR
+constexpr base::Colour kMagentaRef = 0x00FF00FF; // 0x00BBGGRR
 const QColor kBlue(0, 0, 255);
-constexpr core::Colour kBlueRef = 0x00FF0000;
+constexpr base::Colour kBlueRef = 0x00FF0000;
 
 // ---- the cover --------------------------------------------------------------
 
@@ -307,7 +308,7 @@ TEST(PicBoxCover, TemplateAtNaturalSizeLeavesButtonFaceStrips)
 {
     QImage picture = solid(553, 811, QColor(40, 90, 160));
     QPainter(&picture).fillRect(0, 400, 553, 411, QColor(200, 120, 40));
-    const core::Bytes jpeg = encode(picture, "JPG", 95);
+    const base::Bytes jpeg = encode(picture, "JPG", 95);
 
     auto form = testsupport::buildStoredForm();
     ASSERT_TRUE(form);
@@ -342,10 +343,10 @@ TEST(PicBoxCover, BuiltInPicturesAsStored)
     auto* cover = dynamic_cast<PicBoxWidget*>(testsupport::widgetNamed(*form, "图片框1"));
     auto* illustration = dynamic_cast<PicBoxWidget*>(testsupport::widgetNamed(*form, "图片框2"));
     ASSERT_TRUE(cover && illustration);
-    if (std::get<core::Bytes>(cover->get(Props::kPicture)).empty())
+    if (std::get<base::Bytes>(cover->get(Props::kPicture)).empty())
         GTEST_SKIP() << "the stored layout carries no built-in pictures";
 
-    EXPECT_EQ(cover->pictureKind(), picture::Kind::Jpeg);
+    EXPECT_EQ(cover->pictureKind(), cover::picture::Kind::Jpeg);
     EXPECT_EQ(cover->decodedSize(), QSize(553, 811));
     const QImage shown = grab(cover);
     const QColor face = platform::buttonFaceColour();
@@ -355,7 +356,7 @@ TEST(PicBoxCover, BuiltInPicturesAsStored)
     EXPECT_FALSE(near(shown.pixel(0, 400), face, 20));
     EXPECT_FALSE(near(shown.pixel(300, 810), face, 20));
 
-    EXPECT_EQ(illustration->pictureKind(), picture::Kind::Jpeg);
+    EXPECT_EQ(illustration->pictureKind(), cover::picture::Kind::Jpeg);
     EXPECT_GE(illustration->decodedSize().width(), 550);
     EXPECT_GE(illustration->decodedSize().height(), 456);
 }
@@ -367,7 +368,7 @@ TEST(PicBoxCover, IllustrationSqueezedToTheFrame)
     const QColor outer(60, 160, 90), inner(230, 200, 40);
     QImage picture = solid(750, 524, outer);
     QPainter(&picture).fillRect(144, 96, 464, 336, inner); // x 144..607, y 96..431, on 16-pixel blocks
-    const core::Bytes jpeg = encode(picture, "JPG", 95);
+    const base::Bytes jpeg = encode(picture, "JPG", 95);
 
     auto form = testsupport::buildStoredForm();
     ASSERT_TRUE(form);
@@ -483,33 +484,35 @@ TEST(PicBoxPaint, UndecodableBytesLeaveOnlyTheBackground)
 {
     const struct {
         const char* what;
-        core::Bytes bytes;
+        base::Bytes bytes;
     } cases[] = {
-        {"five bytes", core::Bytes{'B', 'M', 'x', 'y', 'z'}},
-        {"a RIFF that is no WebP", core::Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
-        {"PNG cut inside its header", [] {
-             core::Bytes p = encode(solid(40, 30, Qt::red), "PNG");
+        {"five bytes", base::Bytes{'B', 'M', 'x', 'y', 'z'}},
+        {"a RIFF that is no WebP", base::Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"PNG cut inside its header",
+         [] {
+             base::Bytes p = encode(solid(40, 30, Qt::red), "PNG");
              p.resize(24);
              return p;
          }()},
         {"RLE BMP", rleBmp()},
-        {"JPEG cut after its header", [] {
-             core::Bytes j = encode(solid(40, 30, Qt::red), "JPG");
+        {"JPEG cut after its header",
+         [] {
+             base::Bytes j = encode(solid(40, 30, Qt::red), "JPG");
              j.resize(20);
              return j;
          }()},
-        {"empty", core::Bytes{}},
+        {"empty", base::Bytes{}},
     };
     Box b = makeBox({120, 90}, withBackground(kMagentaRef, 1));
     ASSERT_TRUE(b.box);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         b.box->set(Props::kPicture, solidBmp(10, 10, Qt::green));
-        ASSERT_NE(b.box->pictureKind(), picture::Kind::None);
+        ASSERT_NE(b.box->pictureKind(), cover::picture::Kind::None);
         b.box->set(Props::kPicture, c.bytes);
-        EXPECT_EQ(b.box->pictureKind(), picture::Kind::None);
+        EXPECT_EQ(b.box->pictureKind(), cover::picture::Kind::None);
         EXPECT_EQ(extentOtherThan(grab(b.box), kMagenta), QRect());
-        EXPECT_EQ(std::get<core::Bytes>(b.box->get(Props::kPicture)), c.bytes);
+        EXPECT_EQ(std::get<base::Bytes>(b.box->get(Props::kPicture)), c.bytes);
     }
 }
 
@@ -519,13 +522,13 @@ TEST(PicBoxPaint, SameBytesAgainLookTheSame)
 {
     QImage picture = solid(64, 48, QColor(20, 120, 220));
     QPainter(&picture).fillRect(0, 0, 32, 16, QColor(240, 80, 20));
-    const core::Bytes jpeg = encode(picture, "JPG", 92);
+    const base::Bytes jpeg = encode(picture, "JPG", 92);
     Box b = makeBox({100, 80}, withBackground(kMagentaRef, 2));
     ASSERT_TRUE(b.box);
     b.box->set(Props::kPicture, jpeg);
     const QImage first = grab(b.box);
     b.box->set(Props::kPicture, jpeg);
-    EXPECT_EQ(b.box->pictureKind(), picture::Kind::Jpeg);
+    EXPECT_EQ(b.box->pictureKind(), cover::picture::Kind::Jpeg);
     EXPECT_TRUE(grab(b.box) == first);
     EXPECT_EQ(extentOtherThan(first, kMagenta), QRect(18, 16, 64, 48));
 }
@@ -539,7 +542,7 @@ TEST(PicBoxPaint, IconEntryWithTransparency)
     Box b = makeBox({64, 64}, withBackground(kBlueRef, 0));
     ASSERT_TRUE(b.box);
     b.box->set(Props::kPicture, twoEntryIcon());
-    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Icon);
+    ASSERT_EQ(b.box->pictureKind(), cover::picture::Kind::Icon);
     const QColor red(255, 0, 0);
     QImage shown = grab(b.box);
     EXPECT_PIXEL(shown, 20, 20, red);
@@ -563,15 +566,15 @@ TEST(PicBoxPaint, IconWithPngEntry)
 {
     Box b = makeBox({32, 32}, withBackground(kBlueRef, 0));
     ASSERT_TRUE(b.box);
-    core::Bytes icon = pngIcon();
+    base::Bytes icon = pngIcon();
     b.box->set(Props::kPicture, icon);
-    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Icon);
+    ASSERT_EQ(b.box->pictureKind(), cover::picture::Kind::Icon);
     EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect(16, 0, 16, 32));
 
     // IHDR width (at 22 + 16) set to 2^30: the CRC no longer matches either.
     icon[22 + 16] = 0x40;
     b.box->set(Props::kPicture, icon);
-    EXPECT_EQ(b.box->pictureKind(), picture::Kind::None);
+    EXPECT_EQ(b.box->pictureKind(), cover::picture::Kind::None);
     EXPECT_EQ(extentOtherThan(grab(b.box), kBlue), QRect());
 }
 
@@ -584,7 +587,7 @@ TEST(PicBoxPaint, PngWithAlphaOverTheBackground)
     Box b = makeBox({32, 32}, withBackground(kBlueRef, 0));
     ASSERT_TRUE(b.box);
     b.box->set(Props::kPicture, encode(image, "PNG"));
-    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Png);
+    ASSERT_EQ(b.box->pictureKind(), cover::picture::Kind::Png);
     const QImage shown = grab(b.box);
     EXPECT_EQ(extentOtherThan(shown, kBlue), QRect(16, 0, 16, 32));
     EXPECT_PIXEL(shown, 20, 10, QColor(255, 0, 0));
@@ -603,7 +606,7 @@ TEST(PicBoxSettings, BorderStylesNarrowTheClientArea)
         SCOPED_TRACE(style);
         b.box->set(Props::kBorderStyle, std::int32_t{style});
         settle();
-        const core::PixelRect c = core::clientArea(style, 100, 80);
+        const cover::core::PixelRect c = cover::core::clientArea(style, 100, 80);
         EXPECT_EQ(b.box->childHost()->geometry(), QRect(c.x, c.y, c.width, c.height));
         const QImage shown = grab(b.box);
         // The picture starts at the client area's corner: the whole client
@@ -630,9 +633,9 @@ TEST(PicBoxSettings, BackgroundColourAndButtonFace)
     Box b = makeBox({40, 30});
     ASSERT_TRUE(b.box);
     EXPECT_EQ(extentOtherThan(grab(b.box), platform::buttonFaceColour()), QRect());
-    b.box->set(Props::kBackground, core::Colour{0x000000FF});
+    b.box->set(Props::kBackground, base::Colour{0x000000FF});
     EXPECT_EQ(extentOtherThan(grab(b.box), QColor(255, 0, 0)), QRect());
-    b.box->set(Props::kBackground, core::kButtonFace);
+    b.box->set(Props::kBackground, base::kButtonFace);
 
     const QPalette saved = QApplication::palette();
     QPalette skinned = saved;
@@ -648,7 +651,7 @@ TEST(PicBoxSettings, BackgroundColourAndButtonFace)
 // box; data source and column are kept.
 TEST(PicBoxSettings, RecordAndStoredSettings)
 {
-    core::PicBoxSettings s;
+    cover::core::PicBoxSettings s;
     s.borderStyle = 40;
     s.displayMode = -1;
     s.picture = solidBmp(8, 8, Qt::green);
@@ -656,7 +659,7 @@ TEST(PicBoxSettings, RecordAndStoredSettings)
     ASSERT_TRUE(b.box);
     EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kBorderStyle)), 5);
     EXPECT_EQ(std::get<std::int32_t>(b.box->get(Props::kDisplayMode)), 0);
-    EXPECT_EQ(b.box->pictureKind(), picture::Kind::Bmp);
+    EXPECT_EQ(b.box->pictureKind(), cover::picture::Kind::Bmp);
     EXPECT_EQ(b.box->childHost()->geometry(), QRect(1, 1, 48, 48));
 
     b.box->set(Props::kDataSource, std::string("rs"));
@@ -664,7 +667,7 @@ TEST(PicBoxSettings, RecordAndStoredSettings)
     EXPECT_EQ(std::get<std::string>(b.box->get(Props::kDataSource)), "rs");
     EXPECT_EQ(std::get<std::string>(b.box->get(Props::kDataColumn)), "photo");
 
-    core::Bytes later = s.write();
+    base::Bytes later = s.write();
     later[0] = 3;
     cover::CreateParams p;
     p.record = later;
@@ -690,11 +693,11 @@ int paletteIndexShown(PicBoxWidget* box)
 TEST(PicBoxAnimation, AdvancesAndStopsWhenReplaced)
 {
     // A long first frame, so the first look finds it still on show.
-    const core::Bytes animated = gif(40, 30, {{0, 30}, {1, 3}, {2, 3}});
+    const base::Bytes animated = gif(40, 30, {{0, 30}, {1, 3}, {2, 3}});
     Box b = makeBox({80, 60}, withBackground(kMagentaRef, 1), /*show=*/false);
     ASSERT_TRUE(b.box);
     b.box->set(Props::kPicture, animated);
-    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Gif);
+    ASSERT_EQ(b.box->pictureKind(), cover::picture::Kind::Gif);
     EXPECT_FALSE(b.box->animating()); // not painted yet
     b.top->show();
     b.box->show();
@@ -726,7 +729,7 @@ TEST(PicBoxAnimation, AdvancesAndStopsWhenReplaced)
 // Setting the same bytes again starts the animation from the first frame.
 TEST(PicBoxAnimation, PerFrameDelayAndRestartOnSameBytes)
 {
-    const core::Bytes animated = gif(40, 30, {{0, 1}, {1, 3000}});
+    const base::Bytes animated = gif(40, 30, {{0, 1}, {1, 3000}});
     Box b = makeBox({40, 30}, withBackground(kMagentaRef, 0));
     ASSERT_TRUE(b.box);
     b.box->set(Props::kPicture, animated);
@@ -772,8 +775,8 @@ TEST(PicBoxAnimation, AnimatedWebpPlaysLikeAGif)
     const QByteArray data = file.readAll();
     Box b = makeBox({99, 87});
     ASSERT_TRUE(b.box);
-    b.box->set(Props::kPicture, core::Bytes(data.begin(), data.end()));
-    ASSERT_EQ(b.box->pictureKind(), picture::Kind::Webp);
+    b.box->set(Props::kPicture, base::Bytes(data.begin(), data.end()));
+    ASSERT_EQ(b.box->pictureKind(), cover::picture::Kind::Webp);
     settle();
     EXPECT_TRUE(b.box->animating());
     EXPECT_TRUE(waitFor([&] { return b.box->frameShown() == 2; }));

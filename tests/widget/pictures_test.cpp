@@ -86,7 +86,7 @@ QColor meanAround(const QImage& image, int x, int y)
 
 struct Mark {
     const char* what;
-    int x, y;    // where to look (mean of the 5x5 square around it)
+    int x, y; // where to look (mean of the 5x5 square around it)
     int r, g, b; // the colour the mark should have there
     int tolerance;
 };
@@ -116,7 +116,7 @@ struct FramingCase {
     int width, height;
 };
 
-class BuiltInPictureFraming : public testing::TestWithParam<FramingCase> {};
+class BuiltInPictureFraming : public testing::TestWithParam<FramingCase> { };
 
 TEST_P(BuiltInPictureFraming, IsBaselineEightBitYCbCr420OfItsSize)
 {
@@ -147,25 +147,26 @@ TEST(CoverTemplate, MarksHaveTheirColoursWhereTheLabelsExpectThem)
 {
     const QImage image = decodeAsset("cover_template.jpg");
     ASSERT_EQ(image.size(), QSize(553, 811));
-    expectMarks(image, {
-                           {"band top, between the letters Y and U", 80, 3, 252, 200, 5, 10},
-                           {"band top, right", 450, 3, 252, 200, 5, 12},
-                           {"pale yellow at y 200", 60, 200, 249, 237, 197, 10},
-                           {"white below the band", 60, 246, 245, 244, 250, 6},
-                           {"rounded box fill", 90, 50, 234, 229, 225, 6},
-                           {"rounded box, left end", 25, 50, 234, 229, 225, 8},
-                           {"disc centre", 414, 181, 163, 129, 82, 6},
-                           {"disc, left", 398, 181, 163, 129, 82, 10},
-                           {"bar, left", 132, 228, 163, 129, 82, 8},
-                           {"bar, middle", 282, 228, 163, 129, 82, 6},
-                           {"bar, right", 432, 228, 163, 129, 82, 8},
-                           {"editors' block area", 300, 307, 245, 244, 250, 6},
-                           {"body under the illustration frame", 276, 580, 245, 244, 250, 6},
-                           {"body near the bottom", 500, 800, 245, 244, 250, 6},
-                           {"left edge column 0", 0, 400, 170, 170, 175, 12},
-                           {"left edge column 1", 1, 600, 170, 170, 175, 12},
-                           {"bottom edge row", 300, 810, 135, 135, 137, 12},
-                       });
+    expectMarks(image,
+                {
+                    {"band top, between the letters Y and U", 80, 3, 252, 200, 5, 10},
+                    {"band top, right", 450, 3, 252, 200, 5, 12},
+                    {"pale yellow at y 200", 60, 200, 249, 237, 197, 10},
+                    {"white below the band", 60, 246, 245, 244, 250, 6},
+                    {"rounded box fill", 90, 50, 234, 229, 225, 6},
+                    {"rounded box, left end", 25, 50, 234, 229, 225, 8},
+                    {"disc centre", 414, 181, 163, 129, 82, 6},
+                    {"disc, left", 398, 181, 163, 129, 82, 10},
+                    {"bar, left", 132, 228, 163, 129, 82, 8},
+                    {"bar, middle", 282, 228, 163, 129, 82, 6},
+                    {"bar, right", 432, 228, 163, 129, 82, 8},
+                    {"editors' block area", 300, 307, 245, 244, 250, 6},
+                    {"body under the illustration frame", 276, 580, 245, 244, 250, 6},
+                    {"body near the bottom", 500, 800, 245, 244, 250, 6},
+                    {"left edge column 0", 0, 400, 170, 170, 175, 12},
+                    {"left edge column 1", 1, 600, 170, 170, 175, 12},
+                    {"bottom edge row", 300, 810, 135, 135, 137, 12},
+                });
 }
 
 TEST(CoverTemplate, MarksEndWhereTheirCoordinatesSay)
@@ -197,11 +198,12 @@ TEST(Illustration, SkyBirdWillowAndWatermarkLieWhereTheLabelsExpectThem)
 {
     const QImage image = decodeAsset("illustration.jpg");
     ASSERT_EQ(image.size(), QSize(750, 524));
-    expectMarks(image, {
-                           {"sky, top left", 4, 4, 238, 238, 238, 5},
-                           {"sky, bottom left", 40, 518, 253, 253, 253, 5},
-                           {"sky, bottom middle", 300, 518, 253, 253, 253, 5},
-                       });
+    expectMarks(image,
+                {
+                    {"sky, top left", 4, 4, 238, 238, 238, 5},
+                    {"sky, bottom left", 40, 518, 253, 253, 253, 5},
+                    {"sky, bottom middle", 300, 518, 253, 253, 253, 5},
+                });
 
     // Outside the bird's box (x 110-442, y 165-307) and left of the willow,
     // the sky is plain. Means over 5x5 squares even out the JPEG's ringing
@@ -217,11 +219,12 @@ TEST(Illustration, SkyBirdWillowAndWatermarkLieWhereTheLabelsExpectThem)
             const bool nearBird = x >= 108 && x <= 444 && y >= 163 && y <= 309;
             if (!nearBird) {
                 const QColor m = meanAround(image, x, y);
-                const int diff = std::abs(m.red() - sky.red()) + std::abs(m.green() - sky.green())
-                    + std::abs(m.blue() - sky.blue());
+                const int diff =
+                    std::abs(m.red() - sky.red()) + std::abs(m.green() - sky.green()) + std::abs(m.blue() - sky.blue());
                 if (diff > 8 && strayPixels++ < 5)
                     ADD_FAILURE() << "not sky at " << x << "," << y << ": have " << m.red() << "," << m.green() << ","
-                                  << m.blue() << ", want about " << sky.red() << "," << sky.green() << "," << sky.blue();
+                                  << m.blue() << ", want about " << sky.red() << "," << sky.green() << ","
+                                  << sky.blue();
                 continue;
             }
             if (!inBird)

@@ -13,9 +13,9 @@ namespace {
 
 using cover::FrameAlpha;
 
-picture::Frame frameOf(int w, int h, std::vector<std::uint32_t> pixels)
+cover::picture::Frame frameOf(int w, int h, std::vector<std::uint32_t> pixels)
 {
-    picture::Frame f;
+    cover::picture::Frame f;
     f.width = w;
     f.height = h;
     f.pixels = std::move(pixels);
@@ -40,7 +40,7 @@ TEST(QtPicture, FormatAndPixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const picture::Frame frame = frameOf(2, 2, c.pixels);
+        const cover::picture::Frame frame = frameOf(2, 2, c.pixels);
         const QImage borrowed = cover::borrowImage(frame, c.alpha);
         QImage adopted = cover::adoptImage(frameOf(2, 2, c.pixels), c.alpha);
         EXPECT_EQ(borrowed.format(), c.want) << "have " << borrowed.format() << ", want " << c.want;
@@ -59,7 +59,7 @@ TEST(QtPicture, FormatAndPixels)
 // past the end of the frame's pixels.
 TEST(QtPicture, NoImageFromAFrameThatCannotBeOne)
 {
-    const picture::Frame frames[] = {
+    const cover::picture::Frame frames[] = {
         frameOf(0, 0, {}),
         frameOf(0, 3, {1, 2, 3}),
         frameOf(4, 4, std::vector<std::uint32_t>(15, 0xFF000000u)),
@@ -67,7 +67,7 @@ TEST(QtPicture, NoImageFromAFrameThatCannotBeOne)
     for (const auto& f : frames) {
         SCOPED_TRACE(std::to_string(f.width) + "x" + std::to_string(f.height));
         EXPECT_TRUE(cover::borrowImage(f, FrameAlpha::Keep).isNull());
-        EXPECT_TRUE(cover::adoptImage(picture::Frame(f), FrameAlpha::Detect).isNull());
+        EXPECT_TRUE(cover::adoptImage(cover::picture::Frame(f), FrameAlpha::Detect).isNull());
     }
 }
 

@@ -1,8 +1,8 @@
 // Every entry and record of the stored layout as built into the program.
 #include "testsupport/support.h"
 
-#include "app/core/entry_ids.h"
 #include "app/core/window_record.h"
+#include "base/entry_ids.h"
 #include "cover/core/button_settings.h"
 #include "cover/core/commondlg_settings.h"
 #include "cover/core/editbox_settings.h"
@@ -18,12 +18,12 @@ using namespace testsupport;
 
 namespace {
 
-core::Colour rgb(int r, int g, int b)
+base::Colour rgb(int r, int g, int b)
 {
-    return static_cast<core::Colour>(r | g << 8 | b << 16);
+    return static_cast<base::Colour>(r | g << 8 | b << 16);
 }
 
-const core::LayoutEntry& entryNamed(const core::StoredLayout& l, const char* name)
+const app::core::LayoutEntry& entryNamed(const app::core::StoredLayout& l, const char* name)
 {
     return *l.find(idOf(l, name));
 }
@@ -32,7 +32,7 @@ const core::LayoutEntry& entryNamed(const core::StoredLayout& l, const char* nam
 
 TEST(StoredLayout, EntriesIdsNamesGeometryFlagsAndBindings)
 {
-    const core::StoredLayout l = storedLayout();
+    const app::core::StoredLayout l = storedLayout();
     EXPECT_EQ(l.id, 0x52010001u);
     struct Want {
         std::uint32_t id;
@@ -42,8 +42,8 @@ TEST(StoredLayout, EntriesIdsNamesGeometryFlagsAndBindings)
         int x, y, w, h;
         std::uint32_t flags;
     };
-    using namespace core::kind;
-    constexpr std::uint32_t V = core::flag::Visible, T = core::flag::TabStop;
+    using namespace base::kind;
+    constexpr std::uint32_t V = app::core::flag::Visible, T = app::core::flag::TabStop;
     const Want want[] = {
         {0x06010000, "", Window, 0, 50, 50, 819, 868, V},
         {0x160100A0, "透明标签9", TransLabel, 0, 696, 800, 112, 32, V},
@@ -82,14 +82,15 @@ TEST(StoredLayout, EntriesIdsNamesGeometryFlagsAndBindings)
         EXPECT_EQ(e.eventSource, 0u);
         EXPECT_TRUE(e.comment.empty());
         EXPECT_TRUE(e.tag.empty());
-        EXPECT_EQ(e.pointer, (core::Bytes{0, 0, 0, 0}));
+        EXPECT_EQ(e.pointer, (base::Bytes{0, 0, 0, 0}));
     }
-    EXPECT_EQ(l.entries[0].bindings, (std::vector<core::EventBinding>{{0, core::handler::Created}}));
-    EXPECT_EQ(entryNamed(l, "按钮2").bindings, (std::vector<core::EventBinding>{{0, core::handler::Compose}}));
+    EXPECT_EQ(l.entries[0].bindings, (std::vector<app::core::EventBinding>{{0, app::core::handler::Created}}));
+    EXPECT_EQ(entryNamed(l, "按钮2").bindings,
+              (std::vector<app::core::EventBinding>{{0, app::core::handler::Compose}}));
     EXPECT_EQ(entryNamed(l, "按钮1").bindings,
-        (std::vector<core::EventBinding>{{0, core::handler::LoadIllustration}}));
+              (std::vector<app::core::EventBinding>{{0, app::core::handler::LoadIllustration}}));
     EXPECT_EQ(entryNamed(l, "图片框1").children,
-        (std::vector<std::uint32_t>{0x16010038, 0x16010022, 0x16010023, 0x16010024, 0x16010025, 0x16010026}));
+              (std::vector<std::uint32_t>{0x16010038, 0x16010022, 0x16010023, 0x16010024, 0x16010025, 0x16010026}));
     EXPECT_EQ(entryNamed(l, "图片框2").children, (std::vector<std::uint32_t>{0x1601009F, 0x16010088}));
     EXPECT_TRUE(l.entries[0].children.empty());
 }
@@ -97,17 +98,16 @@ TEST(StoredLayout, EntriesIdsNamesGeometryFlagsAndBindings)
 // The ids the code reaches entries by name the stored entries they say.
 TEST(StoredLayout, NamedEntryIdsAreTheEntriesOfThoseNames)
 {
-    const core::StoredLayout l = storedLayout();
-    namespace e = core::entry;
+    const app::core::StoredLayout l = storedLayout();
+    namespace e = base::entry;
     const std::pair<std::uint32_t, const char*> named[] = {
-        {e::EditBox1, "编辑框1"}, {e::EditBox2, "编辑框2"}, {e::EditBox3, "编辑框3"},
-        {e::EditBox4, "编辑框4"}, {e::EditBox5, "编辑框5"}, {e::EditBox6, "编辑框6"},
-        {e::Label1, "透明标签1"}, {e::Label2, "透明标签2"}, {e::Label3, "透明标签3"},
-        {e::Label4, "透明标签4"}, {e::Label5, "透明标签5"}, {e::Label8, "透明标签8"},
-        {e::PicBox1, "图片框1"}, {e::PicBox2, "图片框2"}, {e::CommonDlg1, "通用对话框1"},
+        {e::EditBox1, "编辑框1"}, {e::EditBox2, "编辑框2"}, {e::EditBox3, "编辑框3"},       {e::EditBox4, "编辑框4"},
+        {e::EditBox5, "编辑框5"}, {e::EditBox6, "编辑框6"}, {e::Label1, "透明标签1"},       {e::Label2, "透明标签2"},
+        {e::Label3, "透明标签3"}, {e::Label4, "透明标签4"}, {e::Label5, "透明标签5"},       {e::Label8, "透明标签8"},
+        {e::PicBox1, "图片框1"},  {e::PicBox2, "图片框2"},  {e::CommonDlg1, "通用对话框1"},
     };
     for (const auto& [id, name] : named) {
-        const core::LayoutEntry* entry = l.find(id);
+        const app::core::LayoutEntry* entry = l.find(id);
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_EQ(entry->name, gbk(name)) << std::hex << id;
     }
@@ -115,11 +115,11 @@ TEST(StoredLayout, NamedEntryIdsAreTheEntriesOfThoseNames)
 
 TEST(StoredLayout, WindowRecord)
 {
-    const core::StoredLayout l = storedLayout();
+    const app::core::StoredLayout l = storedLayout();
     ASSERT_EQ(l.entries[0].settings.size(), 115u);
-    core::WindowSettings w;
-    ASSERT_EQ(core::WindowSettings::read(l.entries[0].settings, w), core::RecordError::None);
-    core::WindowSettings want;
+    app::core::WindowSettings w;
+    ASSERT_EQ(app::core::WindowSettings::read(l.entries[0].settings, w), base::RecordError::None);
+    app::core::WindowSettings want;
     want.title = gbk("闲谈客 封面工坊");
     EXPECT_TRUE(w == want) << "every window setting at its default except the title";
     EXPECT_EQ(l.entries[0].settings[0], 6);
@@ -127,7 +127,7 @@ TEST(StoredLayout, WindowRecord)
 
 TEST(StoredLayout, EditBoxAndButtonRecords)
 {
-    const core::StoredLayout l = storedLayout();
+    const app::core::StoredLayout l = storedLayout();
     struct Want {
         const char* name;
         int multiLine;
@@ -141,19 +141,19 @@ TEST(StoredLayout, EditBoxAndButtonRecords)
         {"编辑框3", 0, -64, 400, "3"},
         {"编辑框4", 0, -16, 400, "必 修"},
         {"编辑框5", 1, 0, 0,
-            "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所"},
+         "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所"},
         {"编辑框6", 0, 0, 0, "人 民 教 育 出 版 社"},
     };
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.name);
         const auto& rec = entryNamed(l, b.name).settings;
-        core::EditBoxSettings s;
-        ASSERT_EQ(core::EditBoxSettings::read(rec, s), core::RecordError::None);
-        core::EditBoxSettings want;
+        cover::core::EditBoxSettings s;
+        ASSERT_EQ(cover::core::EditBoxSettings::read(rec, s), base::RecordError::None);
+        cover::core::EditBoxSettings want;
         want.content = gbk(b.content);
         want.multiLine = b.multiLine;
         if (b.fontHeight) {
-            core::FontRecord f;
+            cover::core::FontRecord f;
             f.height = b.fontHeight;
             f.weight = b.fontWeight;
             f.charSet = 134;
@@ -172,9 +172,9 @@ TEST(StoredLayout, EditBoxAndButtonRecords)
     const std::pair<const char*, const char*> buttons[] = {{"按钮1", "加载课本图片"}, {"按钮2", "生成效果"}};
     for (const auto& [name, caption] : buttons) {
         SCOPED_TRACE(name);
-        core::ButtonSettings s;
-        ASSERT_EQ(core::ButtonSettings::read(entryNamed(l, name).settings, s), core::RecordError::None);
-        core::ButtonSettings want;
+        cover::core::ButtonSettings s;
+        ASSERT_EQ(cover::core::ButtonSettings::read(entryNamed(l, name).settings, s), base::RecordError::None);
+        cover::core::ButtonSettings want;
         want.caption = gbk(caption);
         EXPECT_TRUE(s == want);
         EXPECT_EQ(entryNamed(l, name).settings.size(), 28 + want.caption.size());
@@ -183,13 +183,13 @@ TEST(StoredLayout, EditBoxAndButtonRecords)
 
 TEST(StoredLayout, PictureBoxDialogAndLabelRecords)
 {
-    const core::StoredLayout l = storedLayout();
-    core::PicBoxSettings p1, p2;
-    ASSERT_EQ(core::PicBoxSettings::read(entryNamed(l, "图片框1").settings, p1), core::RecordError::None);
-    ASSERT_EQ(core::PicBoxSettings::read(entryNamed(l, "图片框2").settings, p2), core::RecordError::None);
+    const app::core::StoredLayout l = storedLayout();
+    cover::core::PicBoxSettings p1, p2;
+    ASSERT_EQ(cover::core::PicBoxSettings::read(entryNamed(l, "图片框1").settings, p1), base::RecordError::None);
+    ASSERT_EQ(cover::core::PicBoxSettings::read(entryNamed(l, "图片框2").settings, p2), base::RecordError::None);
     for (const auto* p : {&p1, &p2}) {
         EXPECT_EQ(p->borderStyle, 0);
-        EXPECT_EQ(p->background, core::kButtonFace);
+        EXPECT_EQ(p->background, base::kButtonFace);
         EXPECT_TRUE(p->playAnimation);
         EXPECT_TRUE(p->dataSource.empty() && p->dataColumn.empty());
     }
@@ -205,7 +205,7 @@ TEST(StoredLayout, PictureBoxDialogAndLabelRecords)
         const char* caption;
         int height, weight, italic;
         const char* face;
-        core::Colour colour;
+        base::Colour colour;
         int wrap;
     };
     const Want labels[] = {
@@ -214,8 +214,8 @@ TEST(StoredLayout, PictureBoxDialogAndLabelRecords)
         {"透明标签3", "经全国中小学教材审定委员会         2004年初审通过", -10, 400, 0, "微软雅黑", 0, 1},
         {"透明标签4", "必 修", -16, 700, 0, "宋体", rgb(240, 240, 240), 0},
         {"透明标签5",
-            "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所",
-            -12, 400, 0, "宋体", rgb(43, 43, 43), 1},
+         "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所", -12, 400,
+         0, "宋体", rgb(43, 43, 43), 1},
         {"透明标签8", "人 民 教 育 出 版 社", -12, 400, 1, "", 0, 0},
         {"透明标签6", "胡编区", -35, 700, 0, "", rgb(255, 0, 0), 0},
         {"透明标签7", "建议图片上面以白色为主，比如 白云天空", -24, 400, 0, "", 0, 1},
@@ -223,8 +223,8 @@ TEST(StoredLayout, PictureBoxDialogAndLabelRecords)
     };
     for (const auto& w : labels) {
         SCOPED_TRACE(w.name);
-        core::TransLabelSettings s;
-        ASSERT_EQ(core::TransLabelSettings::read(entryNamed(l, w.name).settings, s), core::RecordError::None);
+        cover::core::TransLabelSettings s;
+        ASSERT_EQ(cover::core::TransLabelSettings::read(entryNamed(l, w.name).settings, s), base::RecordError::None);
         EXPECT_EQ(s.caption, gbk(w.caption));
         EXPECT_EQ(s.textColour, w.colour);
         EXPECT_EQ(s.wordWrap, w.wrap);
@@ -235,7 +235,7 @@ TEST(StoredLayout, PictureBoxDialogAndLabelRecords)
             EXPECT_TRUE(s.font.empty());
             continue;
         }
-        const auto f = core::FontRecord::parse(s.font);
+        const auto f = cover::core::FontRecord::parse(s.font);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->height, w.height);
         EXPECT_EQ(f->weight, w.weight);

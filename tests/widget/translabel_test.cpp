@@ -20,16 +20,16 @@ using namespace testsupport;
 
 namespace {
 
-using Props = core::TransLabelSettings;
+using Props = cover::core::TransLabelSettings;
 
-core::Colour colourRef(int r, int g, int b)
+base::Colour colourRef(int r, int g, int b)
 {
-    return static_cast<core::Colour>(r | g << 8 | b << 16);
+    return static_cast<base::Colour>(r | g << 8 | b << 16);
 }
 
-core::Bytes fontRecord(int height, int weight = 400, const char* utf8Face = "")
+base::Bytes fontRecord(int height, int weight = 400, const char* utf8Face = "")
 {
-    core::FontRecord f;
+    cover::core::FontRecord f;
     f.height = height;
     f.weight = weight;
     f.setFaceName(gbk(utf8Face));
@@ -69,7 +69,7 @@ struct Scene {
 };
 
 // A label at (20, 20), 200 x 80, over a backdrop, both shown.
-Scene makeScene(const core::Bytes& record, QColor background = QColor(128, 128, 128), bool striped = false)
+Scene makeScene(const base::Bytes& record, QColor background = QColor(128, 128, 128), bool striped = false)
 {
     Scene s;
     s.backdrop = std::make_unique<Backdrop>(background, striped);
@@ -85,9 +85,9 @@ Scene makeScene(const core::Bytes& record, QColor background = QColor(128, 128, 
     return s;
 }
 
-core::Bytes record(const char* utf8Caption, core::Colour colour, const core::Bytes& font = fontRecord(-40))
+base::Bytes record(const char* utf8Caption, base::Colour colour, const base::Bytes& font = fontRecord(-40))
 {
-    core::TransLabelSettings s;
+    cover::core::TransLabelSettings s;
     s.caption = gbk(utf8Caption);
     s.textColour = colour;
     s.font = font;
@@ -98,8 +98,10 @@ core::Bytes record(const char* utf8Caption, core::Colour colour, const core::Byt
 // backing store as last painted.
 QImage onScreen(QWidget* topLevel)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(topLevel->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(topLevel->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QRect rectIn(QWidget* w, QWidget* topLevel)
@@ -248,7 +250,7 @@ TEST(TransLabel, HiddenLabelSetDrawsNothingUntilShown)
     const QImage bare = onScreen(top);
     setText(s.label, "乙乙乙");
     EXPECT_EQ(onScreen(top), bare);
-    EXPECT_EQ(s.label->get(Props::kCaption), core::Value(gbk("乙乙乙")));
+    EXPECT_EQ(s.label->get(Props::kCaption), base::Value(gbk("乙乙乙")));
 
     s.label->show();
     settle();
@@ -285,16 +287,16 @@ TEST(TransLabel, EffectsDrawTheirPassAtItsOffset)
     plain.label->set(Props::kTextEffect, 3);
     const QImage shadow = grab(plain.backdrop.get());
     plain.label->set(Props::kTextEffect, 5);
-    EXPECT_EQ(plain.label->get(Props::kTextEffect), core::Value(std::int32_t{3}));
+    EXPECT_EQ(plain.label->get(Props::kTextEffect), base::Value(std::int32_t{3}));
     EXPECT_EQ(grab(plain.backdrop.get()), shadow);
 
-    core::TransLabelSettings odd;
+    cover::core::TransLabelSettings odd;
     odd.caption = gbk("■");
     odd.textColour = colourRef(255, 0, 0);
     odd.font = fontRecord(-40);
     odd.textEffect = 7;
     Scene stored = makeScene(odd.write());
-    EXPECT_EQ(stored.label->get(Props::kTextEffect), core::Value(std::int32_t{7}));
+    EXPECT_EQ(stored.label->get(Props::kTextEffect), base::Value(std::int32_t{7}));
     plain.label->set(Props::kTextEffect, 0);
     EXPECT_EQ(grab(stored.backdrop.get()), grab(plain.backdrop.get()));
 }
@@ -322,10 +324,10 @@ TEST(TransLabel, AlignmentsPlaceTheLineAndClampWhenSet)
     // -1 is stored as 0 (left, top), 3 as 2.
     s.label->set(Props::kHAlign, -1);
     s.label->set(Props::kVAlign, 1);
-    EXPECT_EQ(s.label->get(Props::kHAlign), core::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kHAlign), base::Value(std::int32_t{0}));
     EXPECT_EQ(boxOf(grab(top), red, area), leftCentre);
     s.label->set(Props::kVAlign, 3);
-    EXPECT_EQ(s.label->get(Props::kVAlign), core::Value(std::int32_t{2}));
+    EXPECT_EQ(s.label->get(Props::kVAlign), base::Value(std::int32_t{2}));
 }
 
 TEST(TransLabel, MnemonicUnderlinesTheNextCharacter)
@@ -364,13 +366,13 @@ TEST(TransLabel, WithoutRecordShowsDefaultsInDefaultFont)
 {
     Scene s = makeScene({}, QColor(255, 255, 255));
     ASSERT_NE(s.label, nullptr);
-    EXPECT_EQ(s.label->get(Props::kCaption), core::Value(gbk("透明标签")));
-    EXPECT_EQ(s.label->get(Props::kTextEffect), core::Value(std::int32_t{0}));
-    EXPECT_EQ(s.label->get(Props::kFont), core::Value(core::Bytes{}));
-    EXPECT_EQ(s.label->get(Props::kTextColour), core::Value(core::Colour{0}));
-    EXPECT_EQ(s.label->get(Props::kHAlign), core::Value(std::int32_t{0}));
-    EXPECT_EQ(s.label->get(Props::kWordWrap), core::Value(std::int32_t{0}));
-    EXPECT_EQ(s.label->get(Props::kVAlign), core::Value(std::int32_t{1}));
+    EXPECT_EQ(s.label->get(Props::kCaption), base::Value(gbk("透明标签")));
+    EXPECT_EQ(s.label->get(Props::kTextEffect), base::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kFont), base::Value(base::Bytes{}));
+    EXPECT_EQ(s.label->get(Props::kTextColour), base::Value(base::Colour{0}));
+    EXPECT_EQ(s.label->get(Props::kHAlign), base::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kWordWrap), base::Value(std::int32_t{0}));
+    EXPECT_EQ(s.label->get(Props::kVAlign), base::Value(std::int32_t{1}));
 
     QWidget* top = s.backdrop.get();
     const QRect area = rectIn(s.label, top);
@@ -386,9 +388,9 @@ TEST(TransLabel, WithoutRecordShowsDefaultsInDefaultFont)
 
 TEST(TransLabel, RefusedRecordMakesNoLabel)
 {
-    core::Bytes tooNew = core::TransLabelSettings{}.write();
+    base::Bytes tooNew = cover::core::TransLabelSettings{}.write();
     tooNew[0] = 2;
-    core::Bytes truncated = core::TransLabelSettings{}.write();
+    base::Bytes truncated = cover::core::TransLabelSettings{}.write();
     truncated.resize(10);
     for (const auto& rec : {tooNew, truncated}) {
         Backdrop parent(Qt::white);
@@ -414,18 +416,33 @@ TEST(StoredLabels, HoldTheirStoredSettings)
         const char* caption;
         int fontHeight, weight, italic; // fontHeight 0: no font record
         const char* face;
-        core::Colour colour;
+        base::Colour colour;
         int wordWrap;
     };
     const Want wants[] = {
         {"透明标签1", "图片框1", {129, 140, 263, 76}, "语 文", -80, 700, 0, "宋体", colourRef(58, 67, 68), 0},
         {"透明标签2", "图片框1", {403, 164, 26, 35}, "3", -48, 700, 0, "", colourRef(245, 245, 245), 0},
-        {"透明标签3", "图片框1", {28, 34, 130, 30}, "经全国中小学教材审定委员会         2004年初审通过", -10, 400, 0,
-            "微软雅黑", 0, 1},
+        {"透明标签3",
+         "图片框1",
+         {28, 34, 130, 30},
+         "经全国中小学教材审定委员会         2004年初审通过",
+         -10,
+         400,
+         0,
+         "微软雅黑",
+         0,
+         1},
         {"透明标签4", "图片框1", {262, 216, 56, 24}, "必 修", -16, 700, 0, "宋体", colourRef(240, 240, 240), 0},
-        {"透明标签5", "图片框1", {181, 267, 240, 80},
-            "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所", -12, 400,
-            0, "宋体", colourRef(43, 43, 43), 1},
+        {"透明标签5",
+         "图片框1",
+         {181, 267, 240, 80},
+         "vuvovar 课程教材研究所\r\n\r\n中学语文课程教材研究开发中心   著作\r\n\r\nzare中文系 语文教育研究所",
+         -12,
+         400,
+         0,
+         "宋体",
+         colourRef(43, 43, 43),
+         1},
         {"透明标签8", "图片框2", {414, 416, 128, 24}, "人 民 教 育 出 版 社", -12, 400, 1, "", 0, 0},
         {"透明标签6", nullptr, {632, 8, 128, 40}, "胡编区", -35, 700, 0, "", colourRef(255, 0, 0), 0},
         {"透明标签7", nullptr, {568, 512, 248, 64}, "建议图片上面以白色为主，比如 白云天空", -24, 400, 0, "", 0, 1},
@@ -441,13 +458,13 @@ TEST(StoredLabels, HoldTheirStoredSettings)
         EXPECT_EQ(c->widget()->parentWidget(), parent);
         EXPECT_EQ(c->widget()->geometry(), w.geometry);
         EXPECT_TRUE(c->widget()->isVisible());
-        EXPECT_EQ(c->get(Props::kCaption), core::Value(gbk(w.caption)));
-        EXPECT_EQ(c->get(Props::kTextEffect), core::Value(std::int32_t{0}));
-        EXPECT_EQ(c->get(Props::kTextColour), core::Value(w.colour));
-        EXPECT_EQ(c->get(Props::kHAlign), core::Value(std::int32_t{0}));
-        EXPECT_EQ(c->get(Props::kWordWrap), core::Value(std::int32_t{w.wordWrap}));
-        EXPECT_EQ(c->get(Props::kVAlign), core::Value(std::int32_t{1}));
-        const auto font = core::FontRecord::parse(std::get<core::Bytes>(c->get(Props::kFont)));
+        EXPECT_EQ(c->get(Props::kCaption), base::Value(gbk(w.caption)));
+        EXPECT_EQ(c->get(Props::kTextEffect), base::Value(std::int32_t{0}));
+        EXPECT_EQ(c->get(Props::kTextColour), base::Value(w.colour));
+        EXPECT_EQ(c->get(Props::kHAlign), base::Value(std::int32_t{0}));
+        EXPECT_EQ(c->get(Props::kWordWrap), base::Value(std::int32_t{w.wordWrap}));
+        EXPECT_EQ(c->get(Props::kVAlign), base::Value(std::int32_t{1}));
+        const auto font = cover::core::FontRecord::parse(std::get<base::Bytes>(c->get(Props::kFont)));
         if (w.fontHeight == 0) {
             EXPECT_FALSE(font);
             continue;
@@ -471,9 +488,9 @@ protected:
         ASSERT_TRUE(form);
         window = form->window();
         // Plain known backgrounds in place of the cover pictures.
-        form->set(idOf(form->layout(), "图片框1"), core::PicBoxSettings::kPicture, core::Bytes{});
+        form->set(idOf(form->layout(), "图片框1"), cover::core::PicBoxSettings::kPicture, base::Bytes{});
         form->set(idOf(form->layout(), "图片框1"), 9, colourRef(163, 129, 82));
-        form->set(idOf(form->layout(), "图片框2"), core::PicBoxSettings::kPicture, core::Bytes{});
+        form->set(idOf(form->layout(), "图片框2"), cover::core::PicBoxSettings::kPicture, base::Bytes{});
         form->set(idOf(form->layout(), "图片框2"), 9, colourRef(250, 250, 250));
         settle();
     }

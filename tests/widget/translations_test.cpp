@@ -121,7 +121,7 @@ TEST_F(ChineseToolkitTexts, AnEditBoxsContextMenuAndAMessageBoxsButtons)
     EXPECT_GE(entries, 6) << "undo, redo, cut, copy, paste, delete, select all";
 
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8("加载课本图片"), QString::fromUtf8("说明"),
-        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
     for (QAbstractButton* b : box.buttons())
         EXPECT_TRUE(chinese(b->text())) << b->text().toStdString();
 }

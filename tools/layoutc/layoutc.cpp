@@ -40,25 +40,25 @@ struct Source {
         const QJsonValue v = obj.value(QLatin1String(key));
         return v.isUndefined() ? dflt : platform::toGbk(v.toString());
     }
-    core::Colour colour(const char* key, core::Colour dflt) const
+    base::Colour colour(const char* key, base::Colour dflt) const
     {
         const QJsonValue v = obj.value(QLatin1String(key));
         if (v.isUndefined())
             return dflt;
         if (v.toString() == QLatin1String("buttonface"))
-            return core::kButtonFace;
+            return base::kButtonFace;
         const QJsonArray rgb = v.toArray();
         if (rgb.size() != 3)
             throw std::runtime_error(std::string("bad colour: ") + key);
-        return static_cast<core::Colour>(rgb[0].toInt() | rgb[1].toInt() << 8 | rgb[2].toInt() << 16);
+        return static_cast<base::Colour>(rgb[0].toInt() | rgb[1].toInt() << 8 | rgb[2].toInt() << 16);
     }
-    core::Bytes font(const char* key) const
+    base::Bytes font(const char* key) const
     {
         const QJsonValue v = obj.value(QLatin1String(key));
         if (!v.isObject())
             return {};
         const Source f{v.toObject(), base};
-        core::FontRecord r;
+        cover::core::FontRecord r;
         r.height = f.num("height", 0);
         r.width = f.num("width", 0);
         r.escapement = f.num("escapement", 0);
@@ -75,7 +75,7 @@ struct Source {
         r.setFaceName(f.text("face", ""));
         return r.write();
     }
-    core::Bytes file(const char* key) const
+    base::Bytes file(const char* key) const
     {
         const QJsonValue v = obj.value(QLatin1String(key));
         if (!v.isString())
@@ -84,7 +84,7 @@ struct Source {
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + f.fileName().toStdString());
         const QByteArray data = f.readAll();
-        return core::Bytes(data.begin(), data.end());
+        return base::Bytes(data.begin(), data.end());
     }
 };
 
@@ -102,9 +102,9 @@ std::uint32_t parseId(const QJsonValue& v)
 
 std::uint32_t parseKind(const QString& k)
 {
-    static const std::pair<const char*, std::uint32_t> kinds[] = {{"window", core::kind::Window},
-        {"EditBox", core::kind::EditBox}, {"PicBox", core::kind::PicBox}, {"Button", core::kind::Button},
-        {"CommonDlg", core::kind::CommonDlg}, {"TransLabel", core::kind::TransLabel}};
+    static const std::pair<const char*, std::uint32_t> kinds[] = {
+        {"window", base::kind::Window}, {"EditBox", base::kind::EditBox},     {"PicBox", base::kind::PicBox},
+        {"Button", base::kind::Button}, {"CommonDlg", base::kind::CommonDlg}, {"TransLabel", base::kind::TransLabel}};
     for (const auto& [name, code] : kinds)
         if (k == QLatin1String(name))
             return code;
@@ -114,17 +114,17 @@ std::uint32_t parseKind(const QString& k)
 std::uint32_t parseHandler(const QString& h)
 {
     if (h == QLatin1String("created"))
-        return core::handler::Created;
+        return app::core::handler::Created;
     if (h == QLatin1String("compose"))
-        return core::handler::Compose;
+        return app::core::handler::Compose;
     if (h == QLatin1String("illustration"))
-        return core::handler::LoadIllustration;
+        return app::core::handler::LoadIllustration;
     throw std::runtime_error("unknown handler: " + h.toStdString());
 }
 
-core::Bytes windowRecord(const Source& s)
+base::Bytes windowRecord(const Source& s)
 {
-    core::WindowSettings w;
+    app::core::WindowSettings w;
     w.title = s.text("title", w.title);
     w.borderStyle = s.num("borderStyle", w.borderStyle);
     w.background = s.colour("background", w.background);
@@ -152,9 +152,9 @@ core::Bytes windowRecord(const Source& s)
     return w.write();
 }
 
-core::Bytes picBoxRecord(const Source& s)
+base::Bytes picBoxRecord(const Source& s)
 {
-    core::PicBoxSettings p;
+    cover::core::PicBoxSettings p;
     p.borderStyle = s.num("borderStyle", p.borderStyle);
     p.background = s.colour("background", p.background);
     p.picture = s.file("picture");
@@ -165,9 +165,9 @@ core::Bytes picBoxRecord(const Source& s)
     return p.write();
 }
 
-core::Bytes labelRecord(const Source& s)
+base::Bytes labelRecord(const Source& s)
 {
-    core::TransLabelSettings l;
+    cover::core::TransLabelSettings l;
     l.caption = s.text("caption", l.caption);
     l.textEffect = s.num("textEffect", l.textEffect);
     l.font = s.font("font");
@@ -178,18 +178,18 @@ core::Bytes labelRecord(const Source& s)
     return l.write();
 }
 
-core::Bytes editBoxRecord(const Source& s)
+base::Bytes editBoxRecord(const Source& s)
 {
-    core::EditBoxSettings e;
+    cover::core::EditBoxSettings e;
     e.content = s.text("content", e.content);
     e.multiLine = s.num("multiLine", e.multiLine);
     e.font = s.font("font");
     return e.write();
 }
 
-core::Bytes buttonRecord(const Source& s)
+base::Bytes buttonRecord(const Source& s)
 {
-    core::ButtonSettings b;
+    cover::core::ButtonSettings b;
     b.caption = s.text("caption", b.caption);
     b.buttonType = s.num("buttonType", b.buttonType);
     b.hAlign = s.num("hAlign", b.hAlign);
@@ -199,25 +199,25 @@ core::Bytes buttonRecord(const Source& s)
     return b.write();
 }
 
-core::Bytes settingsRecord(std::uint32_t kind, const QJsonValue& v, const QDir& base)
+base::Bytes settingsRecord(std::uint32_t kind, const QJsonValue& v, const QDir& base)
 {
     if (!v.isObject())
         return {}; // no record: the kind's defaults
     const Source s{v.toObject(), base};
     switch (kind) {
-    case core::kind::Window: return windowRecord(s);
-    case core::kind::PicBox: return picBoxRecord(s);
-    case core::kind::TransLabel: return labelRecord(s);
-    case core::kind::EditBox: return editBoxRecord(s);
-    case core::kind::Button: return buttonRecord(s);
-    case core::kind::CommonDlg: return core::CommonDlgSettings{}.write();
+    case base::kind::Window: return windowRecord(s);
+    case base::kind::PicBox: return picBoxRecord(s);
+    case base::kind::TransLabel: return labelRecord(s);
+    case base::kind::EditBox: return editBoxRecord(s);
+    case base::kind::Button: return buttonRecord(s);
+    case base::kind::CommonDlg: return cover::core::CommonDlgSettings{}.write();
     }
     return {};
 }
 
-core::LayoutEntry parseEntry(const QJsonObject& o, const QDir& base)
+app::core::LayoutEntry parseEntry(const QJsonObject& o, const QDir& base)
 {
-    core::LayoutEntry e;
+    app::core::LayoutEntry e;
     e.id = parseId(o.value(QLatin1String("id")));
     e.kind = parseKind(o.value(QLatin1String("kind")).toString());
     e.name = platform::toGbk(o.value(QLatin1String("name")).toString());
@@ -232,19 +232,19 @@ core::LayoutEntry parseEntry(const QJsonObject& o, const QDir& base)
     for (const auto& f : o.value(QLatin1String("flags")).toArray()) {
         const QString flag = f.toString();
         if (flag == QLatin1String("visible"))
-            e.flags |= core::flag::Visible;
+            e.flags |= app::core::flag::Visible;
         else if (flag == QLatin1String("disabled"))
-            e.flags |= core::flag::Disabled;
+            e.flags |= app::core::flag::Disabled;
         else if (flag == QLatin1String("tabstop"))
-            e.flags |= core::flag::TabStop;
+            e.flags |= app::core::flag::TabStop;
         else
             throw std::runtime_error("unknown flag: " + flag.toStdString());
     }
     e.tabOrder = o.value(QLatin1String("tabOrder")).toInt(0);
     for (const auto& b : o.value(QLatin1String("bindings")).toArray()) {
         const QJsonObject bo = b.toObject();
-        e.bindings.push_back({bo.value(QLatin1String("event")).toInt(),
-            parseHandler(bo.value(QLatin1String("handler")).toString())});
+        e.bindings.push_back(
+            {bo.value(QLatin1String("event")).toInt(), parseHandler(bo.value(QLatin1String("handler")).toString())});
     }
     e.settings = settingsRecord(e.kind, o.value(QLatin1String("settings")), base);
     return e;
@@ -267,17 +267,17 @@ int main(int argc, char** argv)
         if (doc.isNull())
             throw std::runtime_error("JSON: " + err.errorString().toStdString());
         const QDir base = QFileInfo(in.fileName()).absoluteDir();
-        core::StoredLayout layout;
+        app::core::StoredLayout layout;
         layout.id = parseId(doc.object().value(QLatin1String("id")));
         // The "comment" member documents the file; it is not compiled.
         for (const auto& v : doc.object().value(QLatin1String("entries")).toArray())
             layout.entries.push_back(parseEntry(v.toObject(), base));
-        const core::Bytes bin = core::writeStoredLayout(layout);
+        const base::Bytes bin = app::core::writeStoredLayout(layout);
         // The result must read back: a source the program would refuse is
         // an error here, not at start-up.
-        const auto check = core::parseStoredLayout(bin);
+        const auto check = app::core::parseStoredLayout(bin);
         if (!check.layout)
-            throw std::runtime_error(std::string("layout does not read back: ") + core::toString(check.error));
+            throw std::runtime_error(std::string("layout does not read back: ") + toString(check.error));
         QFile out(QString::fromLocal8Bit(argv[2]));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || out.write(reinterpret_cast<const char*>(bin.data()), static_cast<qint64>(bin.size()))

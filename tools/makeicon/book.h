@@ -5,7 +5,7 @@
 
 #include "scene.h"
 
-namespace icon {
+namespace makeicon {
 
 // The full drawing, in a 256-unit square, for 48 px and up and for the SVG.
 // With a grid size, the frames, pictures, text lines and ribbon are put on
@@ -20,4 +20,4 @@ QImage pixelBook(int size);
 // The 32-px design in black and white, for the 1-bit image.
 QImage monochromeBook();
 
-} // namespace icon
+} // namespace makeicon

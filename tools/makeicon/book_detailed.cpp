@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace icon {
+namespace makeicon {
 namespace {
 
 // The left half of the book; the right half is its mirror image about x 128.
@@ -53,8 +53,10 @@ struct Grid {
     int size = 0;
     double pixel() const { return size ? 256.0 / size : 0; }
     double operator()(double v) const { return size ? std::round(v / pixel()) * pixel() : v; }
-    QRectF operator()(QRectF r) const { return QRectF(QPointF((*this)(r.left()), (*this)(r.top())),
-                                                      QPointF((*this)(r.right()), (*this)(r.bottom()))); }
+    QRectF operator()(QRectF r) const
+    {
+        return QRectF(QPointF((*this)(r.left()), (*this)(r.top())), QPointF((*this)(r.right()), (*this)(r.bottom())));
+    }
 };
 
 QPainterPath rect(double x, double y, double w, double h, double radius = 0)
@@ -91,7 +93,8 @@ void addTextLines(Scene& s, const Grid& grid, double x, double y, double width)
 void addFrame(Scene& s, const Grid& grid, QRectF r)
 {
     const double border = grid.size ? std::max(grid.pixel(), grid(3)) : 3;
-    s.add(rect(r.x() - border, r.y() - border, r.width() + 2 * border, r.height() + 2 * border, grid.size && grid.size < 64 ? 0 : 3),
+    s.add(rect(r.x() - border, r.y() - border, r.width() + 2 * border, r.height() + 2 * border,
+               grid.size && grid.size < 64 ? 0 : 3),
           colours::frame);
 }
 
@@ -130,8 +133,10 @@ void addFigureFrame(Scene& s, const Grid& grid, QRectF r)
     s.add(body, colours::shirt);
     s.add(ellipse(cx, r.top() + r.height() * 0.40, 8, 9), colours::skin);
     QPainterPath hair(QPointF(cx - 8.5, r.top() + r.height() * 0.40));
-    hair.cubicTo(QPointF(cx - 9, r.top() + 6), QPointF(cx + 9, r.top() + 6), QPointF(cx + 8.5, r.top() + r.height() * 0.40));
-    hair.cubicTo(QPointF(cx + 4, r.top() + 12), QPointF(cx - 4, r.top() + 12), QPointF(cx - 8.5, r.top() + r.height() * 0.40));
+    hair.cubicTo(QPointF(cx - 9, r.top() + 6), QPointF(cx + 9, r.top() + 6),
+                 QPointF(cx + 8.5, r.top() + r.height() * 0.40));
+    hair.cubicTo(QPointF(cx + 4, r.top() + 12), QPointF(cx - 4, r.top() + 12),
+                 QPointF(cx - 8.5, r.top() + r.height() * 0.40));
     hair.closeSubpath();
     s.add(hair, colours::hair);
 }
@@ -197,4 +202,4 @@ Scene detailedBook(int gridSize)
     return s;
 }
 
-} // namespace icon
+} // namespace makeicon

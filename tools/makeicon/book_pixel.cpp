@@ -2,8 +2,7 @@
 
 #include "palette_colours.h"
 
-
-namespace icon {
+namespace makeicon {
 namespace {
 
 // The small sizes are drawn pixel by pixel: at 16 to 32 px a scaled drawing
@@ -16,122 +15,48 @@ namespace {
 //   H  hair   S  skin     O  shirt          X  roof   w  wall   D  door   t  text
 
 const char* const kBook16[] = {
-    "................",
-    ".WWWWW....WWWWW.",
-    "BWWWWWWRrWWWWWWB",
-    "BWKKKKYRrPPHPPWB",
-    "BWkkkkkRrPPSPPWB",
-    "BWgggkkRrPOOOPWB",
-    "BWGGGGGRrPOOOPWB",
-    "BWWWWWWRrWWWWWWB",
-    "BWtttttRrKXXXKWB",
-    "BWWWWWWRrXXXXXWB",
-    "BWtttWWRrKYDYKWB",
-    "BWWWWWWRrGYDYGWB",
-    "BeeeeeWRrWeeeeeB",
-    "BBBBBBeRreBBBBBB",
-    "......BRrB......",
-    ".......Rr.......",
+    "................", ".WWWWW....WWWWW.", "BWWWWWWRrWWWWWWB", "BWKKKKYRrPPHPPWB",
+    "BWkkkkkRrPPSPPWB", "BWgggkkRrPOOOPWB", "BWGGGGGRrPOOOPWB", "BWWWWWWRrWWWWWWB",
+    "BWtttttRrKXXXKWB", "BWWWWWWRrXXXXXWB", "BWtttWWRrKYDYKWB", "BWWWWWWRrGYDYGWB",
+    "BeeeeeWRrWeeeeeB", "BBBBBBeRreBBBBBB", "......BRrB......", ".......Rr.......",
 };
 
 const char* const kBook24[] = {
-    "........................",
-    "........................",
-    "........................",
-    "........................",
-    ".WWWWWWW........WWWWWWW.",
-    "BWWWWWWWWW....WWWWWWWWWB",
-    "BWWWWWWWWWsRrsWWWWWWWWWB",
-    "BWFFFFFFFFsRrsPHPWkXXkWB",
-    "BWFKKKKYYFsRrsPSPWXXXXWB",
-    "BWFkkkkkkFsRrsOOOWwwwwWB",
-    "BWFgggkkkFsRrsOOOWwDwwWB",
-    "BWFGGGGGGFsRrsOOOWwDwwWB",
-    "BWFFFFFFFFsRrsOOOWGGGGWB",
-    "BWWWWWWWWWsRrsWWWWWWWWWB",
-    "BWttttttttsRrsttttttttWB",
-    "BWWWWWWWWWsRrsWWWWWWWWWB",
-    "BWtttttWWWsRrstttttWWWWB",
-    "BeeeeeeeeWsRrsWeeeeeeeeB",
-    "BBBBBBBBBeeRreeBBBBBBBBB",
-    "BBBBBBBBBBBRrBBBBBBBBBBB",
-    ".........BBRrBB.........",
-    "...........Rr...........",
-    "...........Rr...........",
-    "...........Rr..........."
-};
+    "........................", "........................", "........................", "........................",
+    ".WWWWWWW........WWWWWWW.", "BWWWWWWWWW....WWWWWWWWWB", "BWWWWWWWWWsRrsWWWWWWWWWB", "BWFFFFFFFFsRrsPHPWkXXkWB",
+    "BWFKKKKYYFsRrsPSPWXXXXWB", "BWFkkkkkkFsRrsOOOWwwwwWB", "BWFgggkkkFsRrsOOOWwDwwWB", "BWFGGGGGGFsRrsOOOWwDwwWB",
+    "BWFFFFFFFFsRrsOOOWGGGGWB", "BWWWWWWWWWsRrsWWWWWWWWWB", "BWttttttttsRrsttttttttWB", "BWWWWWWWWWsRrsWWWWWWWWWB",
+    "BWtttttWWWsRrstttttWWWWB", "BeeeeeeeeWsRrsWeeeeeeeeB", "BBBBBBBBBeeRreeBBBBBBBBB", "BBBBBBBBBBBRrBBBBBBBBBBB",
+    ".........BBRrBB.........", "...........Rr...........", "...........Rr...........", "...........Rr..........."};
 
 const char* const kBook32[] = {
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    ".WWWWWWWWW............WWWWWWWWW.",
-    "BWWWWWWWWWWW........WWWWWWWWWWWB",
-    "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB",
-    "BWWFFFFFFFFFFWsRrsFFFFFFFFFFFFWB",
-    "BWWFKKKKKYYKFWsRrsFPHHPFFkXXkFWB",
-    "BWWFKKKKKYYKFWsRrsFPSSPFFXXXXFWB",
-    "BWWFkkkkkkkkFWsRrsFPOOPFFwwwwFWB",
-    "BWWFgggggkkkFWsRrsFOOOOFFwDDwFWB",
-    "BWWFGGGGGGGGFWsRrsFOOOOFFwDDwFWB",
-    "BWWFGGGGGGGGFWsRrsFOOOOFFGGGGFWB",
-    "BWWFFFFFFFFFFWsRrsFFFFFFFFFFFFWB",
-    "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB",
-    "BWWttttttttttWsRrsttttttttttttWB",
-    "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB",
-    "BWWtttttttWWWWsRrsttttttttWWWWWB",
-    "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB",
-    "BeeeeeeeeeeeWWsRrsWWeeeeeeeeeeeB",
-    "BllllllllllleeeRreeelllllllllllB",
-    "BBBBBBBBBBBBlllRrlllBBBBBBBBBBBB",
-    "BBBBBBBBBBBBBBBRrBBBBBBBBBBBBBBB",
-    "............BBBRrBBB............",
-    "...............Rr...............",
-    "...............Rr...............",
-    "...............Rr...............",
-    "...............Rr...............",
-    "...............Rr..............."
-};
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    ".WWWWWWWWW............WWWWWWWWW.", "BWWWWWWWWWWW........WWWWWWWWWWWB", "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB",
+    "BWWFFFFFFFFFFWsRrsFFFFFFFFFFFFWB", "BWWFKKKKKYYKFWsRrsFPHHPFFkXXkFWB", "BWWFKKKKKYYKFWsRrsFPSSPFFXXXXFWB",
+    "BWWFkkkkkkkkFWsRrsFPOOPFFwwwwFWB", "BWWFgggggkkkFWsRrsFOOOOFFwDDwFWB", "BWWFGGGGGGGGFWsRrsFOOOOFFwDDwFWB",
+    "BWWFGGGGGGGGFWsRrsFOOOOFFGGGGFWB", "BWWFFFFFFFFFFWsRrsFFFFFFFFFFFFWB", "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB",
+    "BWWttttttttttWsRrsttttttttttttWB", "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB", "BWWtttttttWWWWsRrsttttttttWWWWWB",
+    "BWWWWWWWWWWWWWsRrsWWWWWWWWWWWWWB", "BeeeeeeeeeeeWWsRrsWWeeeeeeeeeeeB", "BllllllllllleeeRreeelllllllllllB",
+    "BBBBBBBBBBBBlllRrlllBBBBBBBBBBBB", "BBBBBBBBBBBBBBBRrBBBBBBBBBBBBBBB", "............BBBRrBBB............",
+    "...............Rr...............", "...............Rr...............", "...............Rr...............",
+    "...............Rr...............", "...............Rr..............."};
 
 // The 32-px design in black and white: the pictures lose their frames and
 // become silhouettes (hills and sun, a figure, a house), which read better
 // than frames at one bit.   X black   - white   . transparent
 const char* const kBook32Mono[] = {
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    ".---------............---------.",
-    "X-----------........-----------X",
-    "X--------------XX--------------X",
-    "X--------------XX--------------X",
-    "X---------XX---XX---XX----XX---X",
-    "X---------XX---XX---XX---XXXX--X",
-    "X--------------XX-------XXXXXX-X",
-    "X--XXXX--------XX--XXXX--XXXX--X",
-    "X--XXXXXXX-----XX-XXXXXX-X--X--X",
-    "X--XXXXXXXXXX--XX-XXXXXX-X--X--X",
-    "X--XXXXXXXXXX--XX--------------X",
-    "X--------------XX--------------X",
-    "X--XXXXXXXXXX--XX-XXXXXXXXXXXX-X",
-    "X--------------XX--------------X",
-    "X--XXXXXXX-----XX-XXXXXXXX-----X",
-    "X--------------XX--------------X",
-    "X--------------XX--------------X",
-    "XXXXXXXXXXXX---XX---XXXXXXXXXXXX",
-    "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX",
-    "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX",
-    "............XXXXXXXX............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
-    "...............XX...............",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    ".---------............---------.", "X-----------........-----------X", "X--------------XX--------------X",
+    "X--------------XX--------------X", "X---------XX---XX---XX----XX---X", "X---------XX---XX---XX---XXXX--X",
+    "X--------------XX-------XXXXXX-X", "X--XXXX--------XX--XXXX--XXXX--X", "X--XXXXXXX-----XX-XXXXXX-X--X--X",
+    "X--XXXXXXXXXX--XX-XXXXXX-X--X--X", "X--XXXXXXXXXX--XX--------------X", "X--------------XX--------------X",
+    "X--XXXXXXXXXX--XX-XXXXXXXXXXXX-X", "X--------------XX--------------X", "X--XXXXXXX-----XX-XXXXXXXX-----X",
+    "X--------------XX--------------X", "X--------------XX--------------X", "XXXXXXXXXXXX---XX---XXXXXXXXXXXX",
+    "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", "............XXXXXXXX............",
+    "...............XX...............", "...............XX...............", "...............XX...............",
+    "...............XX...............", "...............XX...............",
 };
 
 QColor colourOf(char code)
@@ -182,17 +107,13 @@ QImage fromRows(const char* const* rows, int size, QColor (*colour)(char))
 QImage pixelBook(int size)
 {
     switch (size) {
-    case 16:
-        return fromRows(kBook16, 16, colourOf);
+    case 16: return fromRows(kBook16, 16, colourOf);
     case 22:
         // The 24-px design without its outermost rows and columns.
         return fromRows(kBook24, 24, colourOf).copy(1, 2, 22, 22);
-    case 24:
-        return fromRows(kBook24, 24, colourOf);
-    case 32:
-        return fromRows(kBook32, 32, colourOf);
-    default:
-        return {};
+    case 24: return fromRows(kBook24, 24, colourOf);
+    case 32: return fromRows(kBook32, 32, colourOf);
+    default: return {};
     }
 }
 
@@ -201,4 +122,4 @@ QImage monochromeBook()
     return fromRows(kBook32Mono, 32, monoOf);
 }
 
-} // namespace icon
+} // namespace makeicon

@@ -1,7 +1,6 @@
 #include "ico_writer.h"
 
-
-namespace icon {
+namespace makeicon {
 namespace {
 
 void u8(QByteArray& out, int v)
@@ -152,4 +151,4 @@ QByteArray writeIco(const std::vector<IconEntry>& entries)
     return out;
 }
 
-} // namespace icon
+} // namespace makeicon

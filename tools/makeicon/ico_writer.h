@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace icon {
+namespace makeicon {
 
 // A 32-bit entry takes the image with its alpha; a 1-, 4- or 8-bit entry
 // takes a palette image.
@@ -18,4 +18,4 @@ using IconEntry = std::variant<QImage, IndexedImage>;
 
 QByteArray writeIco(const std::vector<IconEntry>& entries);
 
-} // namespace icon
+} // namespace makeicon

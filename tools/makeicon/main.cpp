@@ -26,15 +26,15 @@ const char* const kAppId = "io.github.covermaker.CoverMaker";
 // drawing is used.
 QImage drawIcon(int size, bool smooth = true)
 {
-    const QImage pixels = icon::pixelBook(size);
+    const QImage pixels = makeicon::pixelBook(size);
     if (!pixels.isNull())
         return pixels;
-    icon::Scene scene = icon::detailedBook(size);
+    makeicon::Scene scene = makeicon::detailedBook(size);
     scene.smooth = smooth;
-    return icon::render(scene, size);
+    return makeicon::render(scene, size);
 }
 
-QImage fromIndexed(const icon::IndexedImage& indexed)
+QImage fromIndexed(const makeicon::IndexedImage& indexed)
 {
     QImage image(indexed.width, indexed.height, QImage::Format_ARGB32);
     for (int y = 0; y < indexed.height; ++y)
@@ -62,27 +62,27 @@ QByteArray pngBytes(const QImage& image)
 // The eleven images of the icon group. The 32-bit images come first, so that
 // a reader taking the first 32-px entry of 16 or more colours gets the best
 // one; the palette images follow for readers and screens that want them.
-std::vector<icon::IconEntry> iconEntries(std::vector<QImage>* preview)
+std::vector<makeicon::IconEntry> iconEntries(std::vector<QImage>* preview)
 {
-    std::vector<icon::IconEntry> entries;
+    std::vector<makeicon::IconEntry> entries;
     for (int size : {16, 32, 48, 128})
         entries.emplace_back(drawIcon(size));
     for (int size : {16, 32, 48}) {
         const QImage image = drawIcon(size);
-        entries.emplace_back(icon::mapToPalette(image, icon::paletteOf(image)));
+        entries.emplace_back(makeicon::mapToPalette(image, makeicon::paletteOf(image)));
     }
     // Sixteen colours cannot carry anti-aliased edges: the 48-px drawing is
     // made without smoothing for them, so no stray colours fringe its curves.
     for (int size : {16, 32, 48})
-        entries.emplace_back(icon::mapToPalette(drawIcon(size, false), icon::sixteenColours()));
-    entries.emplace_back(icon::mapToPalette(icon::monochromeBook(), icon::twoColours()));
+        entries.emplace_back(makeicon::mapToPalette(drawIcon(size, false), makeicon::sixteenColours()));
+    entries.emplace_back(makeicon::mapToPalette(makeicon::monochromeBook(), makeicon::twoColours()));
     if (preview) {
         // For comparison: the detailed drawing simply scaled down.
         for (int size : {16, 24, 32, 48})
-            preview->push_back(icon::render(icon::detailedBook(0), size));
-        for (const icon::IconEntry& e : entries)
+            preview->push_back(makeicon::render(makeicon::detailedBook(0), size));
+        for (const makeicon::IconEntry& e : entries)
             preview->push_back(std::holds_alternative<QImage>(e) ? std::get<QImage>(e)
-                                                                   : fromIndexed(std::get<icon::IndexedImage>(e)));
+                                                                 : fromIndexed(std::get<makeicon::IndexedImage>(e)));
     }
     return entries;
 }
@@ -90,13 +90,13 @@ std::vector<icon::IconEntry> iconEntries(std::vector<QImage>* preview)
 std::vector<Output> allOutputs(std::vector<QImage>* preview)
 {
     std::vector<Output> outputs;
-    outputs.push_back({QStringLiteral("app.ico"), icon::writeIco(iconEntries(preview))});
+    outputs.push_back({QStringLiteral("app.ico"), makeicon::writeIco(iconEntries(preview))});
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString path = QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(kAppId));
         outputs.push_back({path, pngBytes(drawIcon(size))});
     }
     outputs.push_back({QStringLiteral("%1.svg").arg(QLatin1String(kAppId)),
-                       icon::toSvg(icon::detailedBook(0), 256).toUtf8()});
+                       makeicon::toSvg(makeicon::detailedBook(0), 256).toUtf8()});
     return outputs;
 }
 
@@ -123,8 +123,9 @@ QImage contactSheet(const std::vector<QImage>& images)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: makeicon <dir> [--preview <png>]\n"
-                         "       makeicon --verify <dir>\n");
+    std::fprintf(stderr,
+                 "usage: makeicon <dir> [--preview <png>]\n"
+                 "       makeicon --verify <dir>\n");
     return 2;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-namespace icon::colours {
+namespace makeicon::colours {
 
 inline const QColor cover(28, 62, 118);
 inline const QColor coverLight(48, 92, 156);
@@ -29,4 +29,4 @@ inline const QColor roof(196, 56, 44);
 inline const QColor door(122, 78, 44);
 inline const QColor text(188, 176, 150);
 
-} // namespace icon::colours
+} // namespace makeicon::colours

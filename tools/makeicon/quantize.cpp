@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-namespace icon {
+namespace makeicon {
 namespace {
 
 int distance(QRgb a, QRgb b)
@@ -77,8 +77,8 @@ std::vector<QRgb> paletteOf(const QImage& source)
 std::vector<QRgb> sixteenColours()
 {
     using namespace colours;
-    const QColor list[] = {Qt::black, cover,  page,  pageEdge, text, ribbon, roof,  frame,
-                           skyTop,    skyLow, sun,   hillFar,  hillNear, skin, shirt, door};
+    const QColor list[] = {Qt::black, cover,  page, pageEdge, text,     ribbon, roof,  frame,
+                           skyTop,    skyLow, sun,  hillFar,  hillNear, skin,   shirt, door};
     std::vector<QRgb> palette;
     for (const QColor& c : list)
         palette.push_back(c.rgb());
@@ -90,4 +90,4 @@ std::vector<QRgb> twoColours()
     return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
 }
 
-} // namespace icon
+} // namespace makeicon

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-namespace icon {
+namespace makeicon {
 
 struct IndexedImage {
     int width = 0, height = 0;
-    std::vector<QRgb> palette;          // exactly 2, 16 or 256 entries
-    std::vector<std::uint8_t> indices;  // row by row from the top
-    std::vector<bool> transparent;      // the AND mask: true shows what lies beneath
+    std::vector<QRgb> palette; // exactly 2, 16 or 256 entries
+    std::vector<std::uint8_t> indices; // row by row from the top
+    std::vector<bool> transparent; // the AND mask: true shows what lies beneath
 };
 
 // Maps every pixel to the nearest palette entry (by a weighted RGB distance).
@@ -32,4 +32,4 @@ std::vector<QRgb> sixteenColours();
 // Black and white, for the 1-bit entry.
 std::vector<QRgb> twoColours();
 
-} // namespace icon
+} // namespace makeicon

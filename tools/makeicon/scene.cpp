@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPen>
 
-namespace icon {
+namespace makeicon {
 
 Fill solid(QColor colour)
 {
@@ -74,18 +74,10 @@ QString pathData(const QPainterPath& path)
         const QPainterPath::Element e = path.elementAt(i);
         const QString xy = number(e.x) + QLatin1Char(',') + number(e.y);
         switch (e.type) {
-        case QPainterPath::MoveToElement:
-            d += QLatin1String(d.isEmpty() ? "M" : "ZM") + xy;
-            break;
-        case QPainterPath::LineToElement:
-            d += QLatin1Char('L') + xy;
-            break;
-        case QPainterPath::CurveToElement:
-            d += QLatin1Char('C') + xy;
-            break;
-        case QPainterPath::CurveToDataElement:
-            d += QLatin1Char(' ') + xy;
-            break;
+        case QPainterPath::MoveToElement: d += QLatin1String(d.isEmpty() ? "M" : "ZM") + xy; break;
+        case QPainterPath::LineToElement: d += QLatin1Char('L') + xy; break;
+        case QPainterPath::CurveToElement: d += QLatin1Char('C') + xy; break;
+        case QPainterPath::CurveToDataElement: d += QLatin1Char(' ') + xy; break;
         }
     }
     return d + QLatin1Char('Z');
@@ -146,4 +138,4 @@ QString toSvg(const Scene& scene, int size)
     return svg + body + QLatin1String("</svg>\n");
 }
 
-} // namespace icon
+} // namespace makeicon

@@ -11,12 +11,12 @@
 
 #include <vector>
 
-namespace icon {
+namespace makeicon {
 
 struct Fill {
-    QColor colour;          // used when there are no gradient stops
-    QPointF from, to;       // linear gradient axis, in scene units
-    QGradientStops stops;   // empty: solid colour
+    QColor colour; // used when there are no gradient stops
+    QPointF from, to; // linear gradient axis, in scene units
+    QGradientStops stops; // empty: solid colour
 };
 
 struct Shape {
@@ -27,8 +27,8 @@ struct Shape {
 };
 
 struct Scene {
-    double units = 256;  // the scene's width and height in its own units
-    bool smooth = true;  // anti-aliased; pixel-aligned small designs are drawn crisp
+    double units = 256; // the scene's width and height in its own units
+    bool smooth = true; // anti-aliased; pixel-aligned small designs are drawn crisp
     std::vector<Shape> shapes;
 
     void add(const QPainterPath& path, QColor colour);
@@ -44,4 +44,4 @@ QImage render(const Scene& scene, int size);
 // The scene as an SVG document of the given nominal size.
 QString toSvg(const Scene& scene, int size);
 
-} // namespace icon
+} // namespace makeicon

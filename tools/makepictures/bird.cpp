@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 QPointF unit(QPointF v)
@@ -45,7 +45,7 @@ QPointF lerp(QPointF a, QPointF b, double t)
 struct WingShape {
     QPointF shoulder, wrist, tip;
     QPointF innerTrailing; // where the trailing edge meets the body
-    QPointF primaryInner;  // tip of the innermost primary, where the secondaries end
+    QPointF primaryInner; // tip of the innermost primary, where the secondaries end
     QColor covert, covertEdge, quill, quillTip, quillEdge;
 };
 
@@ -296,4 +296,4 @@ void drawBird(QPainter& p)
     p.restore();
 }
 
-} // namespace pictures
+} // namespace makepictures

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 constexpr int kWidth = 553;
@@ -100,8 +100,8 @@ std::vector<double> paperGrain()
     std::vector<double> grain(static_cast<std::size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            grain[static_cast<std::size_t>(y) * kWidth + x]
-                = 1.3 * coarse.at(x, y) + 0.8 * medium.at(x, y) + 0.45 * fine.at(x, y);
+            grain[static_cast<std::size_t>(y) * kWidth + x] =
+                1.3 * coarse.at(x, y) + 0.8 * medium.at(x, y) + 0.45 * fine.at(x, y);
     return grain;
 }
 
@@ -210,4 +210,4 @@ QImage drawCoverTemplate()
     return image;
 }
 
-} // namespace pictures
+} // namespace makepictures

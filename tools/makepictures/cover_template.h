@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace pictures {
+namespace makepictures {
 
 // The blank cover template, 553x811: yellow band with the faint letters, the
 // approval box, the volume disc, the course bar and the paper body, with the
@@ -10,4 +10,4 @@ namespace pictures {
 // are drawn over it at run time.
 QImage drawCoverTemplate();
 
-} // namespace pictures
+} // namespace makepictures

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace pictures {
+namespace makepictures {
 
 QString sansRegularFile()
 {
@@ -23,8 +23,7 @@ QPainterPath textOutline(const QString& fontFile, double pixelSize, const QStrin
 {
     const QRawFont font(fontFile, pixelSize, QFont::PreferNoHinting);
     if (!font.isValid()) {
-        std::fprintf(stderr, "makepictures: cannot read the font %s (package fonts-noto-cjk)\n",
-                     qPrintable(fontFile));
+        std::fprintf(stderr, "makepictures: cannot read the font %s (package fonts-noto-cjk)\n", qPrintable(fontFile));
         std::exit(1);
     }
     const QList<quint32> glyphs = font.glyphIndexesForString(text);
@@ -38,4 +37,4 @@ QPainterPath textOutline(const QString& fontFile, double pixelSize, const QStrin
     return outline;
 }
 
-} // namespace pictures
+} // namespace makepictures

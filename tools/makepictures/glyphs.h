@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QString>
 
-namespace pictures {
+namespace makepictures {
 
 // The fonts-noto-cjk faces, read straight from their files so that the
 // drawing never depends on font matching or on other fonts installed.
@@ -16,4 +16,4 @@ QString sansBoldFile();
 // Ends the program if the font file cannot be read.
 QPainterPath textOutline(const QString& fontFile, double pixelSize, const QString& text);
 
-} // namespace pictures
+} // namespace makepictures

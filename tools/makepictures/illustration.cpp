@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 constexpr int kWidth = 750;
@@ -27,7 +27,8 @@ void paintSky(QImage& image)
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double t = static_cast<double>(y) / (kHeight - 1);
         for (int x = 0; x < kWidth; ++x) {
-            const double grey = 238 + 15 * std::pow(t, 0.85) + 0.9 * wash.at(x, y) * (1 - t) + 1.2 * x / kWidth * (1 - t);
+            const double grey =
+                238 + 15 * std::pow(t, 0.85) + 0.9 * wash.at(x, y) * (1 - t) + 1.2 * x / kWidth * (1 - t);
             const int v = static_cast<int>(std::lround(std::clamp(grey, 0.0, 255.0)));
             row[x] = qRgb(v, v, std::min(255, v + 1));
         }
@@ -75,4 +76,4 @@ QImage drawIllustration()
     return image;
 }
 
-} // namespace pictures
+} // namespace makepictures

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <jpeglib.h>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 struct ErrorManager {
@@ -74,4 +74,4 @@ std::vector<std::uint8_t> encodeBaselineJpeg(const QImage& image, int quality)
     return bytes;
 }
 
-} // namespace pictures
+} // namespace makepictures

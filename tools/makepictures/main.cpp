@@ -28,7 +28,7 @@ struct Picture {
 
 QByteArray encode(const QImage& image)
 {
-    const std::vector<std::uint8_t> bytes = pictures::encodeBaselineJpeg(image, kQuality);
+    const std::vector<std::uint8_t> bytes = makepictures::encodeBaselineJpeg(image, kQuality);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -44,8 +44,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: makepictures <dir> [--preview <dir>]\n"
-                         "       makepictures --verify <dir>\n");
+    std::fprintf(stderr,
+                 "usage: makepictures <dir> [--preview <dir>]\n"
+                 "       makepictures --verify <dir>\n");
     return 2;
 }
 
@@ -59,8 +60,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
 
     const Picture pictureList[] = {
-        {"cover_template", pictures::drawCoverTemplate},
-        {"illustration", pictures::drawIllustration},
+        {"cover_template", makepictures::drawCoverTemplate},
+        {"illustration", makepictures::drawIllustration},
     };
 
     if (args.size() == 2 && args[0] == QLatin1String("--verify")) {

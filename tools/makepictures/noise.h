@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures {
+namespace makepictures {
 
 // SplitMix64: tiny, fast and fully specified.
 class Rng {
 public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    explicit Rng(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
 
     std::uint64_t next()
     {
@@ -35,7 +38,10 @@ private:
 class ValueNoise {
 public:
     ValueNoise(int width, int height, int cell, std::uint64_t seed)
-        : cell_(cell), cols_(width / cell + 2), rows_(height / cell + 2), values_(cols_ * rows_)
+        : cell_(cell)
+        , cols_(width / cell + 2)
+        , rows_(height / cell + 2)
+        , values_(cols_ * rows_)
     {
         Rng rng(seed);
         for (double& v : values_)
@@ -65,4 +71,4 @@ private:
     std::vector<double> values_;
 };
 
-} // namespace pictures
+} // namespace makepictures

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pictures {
+namespace makepictures {
 namespace {
 
 struct Twig {
@@ -79,8 +79,8 @@ QPainterPath leafPath(QPointF stalk, QPointF axis, double length, double width, 
 
 void drawLeaves(QPainter& p, Rng& rng, const Twig& twig, double leftLimit)
 {
-    const QColor greens[] = {QColor(158, 190, 62), QColor(176, 200, 78), QColor(138, 176, 58),
-                             QColor(190, 206, 96), QColor(122, 160, 54)};
+    const QColor greens[] = {QColor(158, 190, 62), QColor(176, 200, 78), QColor(138, 176, 58), QColor(190, 206, 96),
+                             QColor(122, 160, 54)};
     const std::size_t n = twig.points.size();
     double side = rng.unit() < 0.5 ? -1 : 1;
     for (std::size_t i = 2; i < n; i += 1 + static_cast<std::size_t>(rng.uniform(0, 3))) {
@@ -124,9 +124,8 @@ void drawWillow(QPainter& p, int width, int height)
     // Back to front: the twigs further back are paler, as if seen through a
     // little haze; the long ones reach the bottom edge, shorter ones fill in.
     const Start starts[] = {
-        {600, 300, 1.2, 0.55}, {724, 560, 1.4, 0.6}, {648, 420, 1.3, 0.6}, {690, 250, 1.1, 0.65},
-        {742, 380, 1.3, 0.75}, {612, 545, 1.5, 0.85}, {668, 560, 1.6, 1.0}, {706, 470, 1.5, 1.0},
-        {632, 220, 1.1, 1.0}, {736, 190, 1.1, 1.0},
+        {600, 300, 1.2, 0.55}, {724, 560, 1.4, 0.6}, {648, 420, 1.3, 0.6}, {690, 250, 1.1, 0.65}, {742, 380, 1.3, 0.75},
+        {612, 545, 1.5, 0.85}, {668, 560, 1.6, 1.0}, {706, 470, 1.5, 1.0}, {632, 220, 1.1, 1.0},  {736, 190, 1.1, 1.0},
     };
     const double scale = height / 524.0;
     for (const Start& s : starts) {
@@ -138,4 +137,4 @@ void drawWillow(QPainter& p, int width, int height)
     p.restore();
 }
 
-} // namespace pictures
+} // namespace makepictures

@@ -47,7 +47,7 @@ NinePatch toPatch(const QImage& img, int l, int t, int r, int b, std::uint8_t fl
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 QColor withAlpha(QColor c, int alpha)
@@ -264,9 +264,9 @@ constexpr int kButtonW = 48, kButtonH = 30;
 QImage drawButton(const Theme& t, ButtonState state)
 {
     const Fill& f = state == ButtonState::Hover ? t.buttonHover
-        : state == ButtonState::Pressed        ? t.buttonPressed
-        : state == ButtonState::Disabled       ? t.buttonDisabled
-                                               : t.buttonNormal;
+        : state == ButtonState::Pressed         ? t.buttonPressed
+        : state == ButtonState::Disabled        ? t.buttonDisabled
+                                                : t.buttonNormal;
     QImage img = blank(kButtonW, kButtonH);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

@@ -74,7 +74,7 @@ struct Reader {
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 } // namespace
@@ -156,12 +156,13 @@ std::optional<Theme> loadTheme(const QString& path, QString& error)
     const Fill none{Qt::transparent, Qt::transparent, Qt::transparent};
     t.closeNormal = r.fill(cb, "closeNormal", none);
     t.closeHover = r.fill(cb, "closeHover", Fill{QColor(0xE8, 0x3F, 0x2F), QColor(0xC9, 0x2A, 0x1C), Qt::transparent});
-    t.closePressed = r.fill(cb, "closePressed", Fill{t.closeHover.top.darker(125), t.closeHover.bottom.darker(125),
-        t.closeHover.border});
+    t.closePressed = r.fill(cb, "closePressed",
+                            Fill{t.closeHover.top.darker(125), t.closeHover.bottom.darker(125), t.closeHover.border});
     t.closeGlyph = r.colour(cb, "closeGlyph", t.captionText);
     t.closeGlyphHover = r.colour(cb, "closeGlyphHover", Qt::white);
     t.otherNormal = r.fill(cb, "otherNormal", none);
-    t.otherHover = r.fill(cb, "otherHover", Fill{QColor(255, 255, 255, 50), QColor(255, 255, 255, 50), Qt::transparent});
+    t.otherHover =
+        r.fill(cb, "otherHover", Fill{QColor(255, 255, 255, 50), QColor(255, 255, 255, 50), Qt::transparent});
     t.otherPressed = r.fill(cb, "otherPressed", Fill{QColor(0, 0, 0, 50), QColor(0, 0, 0, 50), Qt::transparent});
 
     const QJsonObject bt = root.value("button").toObject();
@@ -171,12 +172,14 @@ std::optional<Theme> loadTheme(const QString& path, QString& error)
     t.buttonNormal = r.fill(bt, "normal", Fill{});
     if (!t.buttonNormal.top.isValid())
         r.fail("button.normal missing");
-    t.buttonHover = r.fill(bt, "hover", Fill{t.buttonNormal.top.lighter(106), t.buttonNormal.bottom.lighter(106),
-        t.buttonNormal.border});
-    t.buttonPressed = r.fill(bt, "pressed", Fill{t.buttonNormal.bottom.darker(112), t.buttonNormal.top.darker(108),
-        t.buttonNormal.border.darker(110)});
-    t.buttonDisabled = r.fill(bt, "disabled", Fill{mix(t.buttonNormal.top, t.window, 0.6),
-        mix(t.buttonNormal.bottom, t.window, 0.6), mix(t.buttonNormal.border, t.window, 0.6)});
+    t.buttonHover = r.fill(
+        bt, "hover", Fill{t.buttonNormal.top.lighter(106), t.buttonNormal.bottom.lighter(106), t.buttonNormal.border});
+    t.buttonPressed = r.fill(
+        bt, "pressed",
+        Fill{t.buttonNormal.bottom.darker(112), t.buttonNormal.top.darker(108), t.buttonNormal.border.darker(110)});
+    t.buttonDisabled = r.fill(bt, "disabled",
+                              Fill{mix(t.buttonNormal.top, t.window, 0.6), mix(t.buttonNormal.bottom, t.window, 0.6),
+                                   mix(t.buttonNormal.border, t.window, 0.6)});
     t.focusColour = r.colour(bt, "focus", t.highlight);
     t.focusStyle = r.text(bt, "focusStyle", "ring");
     t.buttonShadow = bt.value("shadow").toBool(false);

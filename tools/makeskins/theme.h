@@ -22,17 +22,17 @@ struct Theme {
     QString name;
 
     // Palette
-    QColor window, windowText, base, text, button, buttonText, pushButtonText, highlight, highlightedText, disabledText, link,
-        toolTipBase, toolTipText;
+    QColor window, windowText, base, text, button, buttonText, pushButtonText, highlight, highlightedText, disabledText,
+        link, toolTipBase, toolTipText;
 
     // Caption bar
     int captionHeight = 28;
     QString captionStyle = "gradient"; // flat, gradient, hgradient, glossy, bevel, accent, pattern
-    std::vector<QColor> captionColours;  // one or two (accent: background, band)
-    QString pattern;                     // stripes, dots, checks, grid, waves, weave, paper, linen
+    std::vector<QColor> captionColours; // one or two (accent: background, band)
+    QString pattern; // stripes, dots, checks, grid, waves, weave, paper, linen
     QColor patternColour;
-    std::optional<QColor> captionLine;   // 1px line under the caption
-    std::optional<QColor> captionRules;  // thin double rules near top and bottom, as on a book's spine
+    std::optional<QColor> captionLine; // 1px line under the caption
+    std::optional<QColor> captionRules; // thin double rules near top and bottom, as on a book's spine
     QColor captionText, captionTextInactive;
     bool titleCentred = false, titleBold = false;
     int titlePixelSize = 12, titleLeft = 6, iconSize = 16;
@@ -40,7 +40,7 @@ struct Theme {
     // Window frame
     int borderLeft = 1, borderTop = 1, borderRight = 1, borderBottom = 1;
     QColor frameOuter;
-    std::optional<QColor> frameInner;   // second line for borders two or more pixels thick
+    std::optional<QColor> frameInner; // second line for borders two or more pixels thick
 
     // Caption buttons
     int captionButtonWidth = 28, captionButtonHeight = 20, captionButtonSpacing = 2, captionButtonRight = 4;
@@ -55,12 +55,12 @@ struct Theme {
     int buttonRadius = 3;
     Fill buttonNormal, buttonHover, buttonPressed, buttonDisabled;
     QColor focusColour;
-    QString focusStyle = "ring";     // ring, border, glow
+    QString focusStyle = "ring"; // ring, border, glow
     bool buttonShadow = false;
     int pressShift = 1;
 
     // Edit frames
-    QString editStyle = "flat";      // flat, rounded, sunken, underline, double
+    QString editStyle = "flat"; // flat, rounded, sunken, underline, double
     int editWidth = 2;
     int editRadius = 0;
     QColor editBorder, editFocus, editDisabledBorder, editDisabledBase;

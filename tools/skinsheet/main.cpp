@@ -46,7 +46,7 @@ public:
         : client_(new QWidget(this))
     {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint);
+                       | Qt::WindowCloseButtonHint);
         setFixedSize(819, 868);
         setWindowTitle(QString::fromUtf8("闲谈客 封面工坊"));
         setWindowIcon(bookIcon());
@@ -79,7 +79,8 @@ public:
         cover->setGeometry(16, 164, 540, 640);
         cover->setStyleSheet("background: #e9dfc6; border: 1px solid #b8a47a;");
         auto* title = new QLabel(QString::fromUtf8("语文"), cover);
-        title->setStyleSheet("font-size: 64px; font-weight: bold; color: #b0302a; background: transparent; border: none;");
+        title->setStyleSheet(
+            "font-size: 64px; font-weight: bold; color: #b0302a; background: transparent; border: none;");
         title->setGeometry(190, 120, 200, 90);
         placeClient();
     }
@@ -107,8 +108,7 @@ QByteArray readSkin(const QDir& dir, int n)
 
 bool attach(const QByteArray& skin)
 {
-    return SkinH_AttachRes(reinterpret_cast<const unsigned char*>(skin.constData()), int(skin.size()), "", 0, 0,
-               0)
+    return SkinH_AttachRes(reinterpret_cast<const unsigned char*>(skin.constData()), int(skin.size()), "", 0, 0, 0)
         == 0;
 }
 
@@ -170,8 +170,8 @@ int main(int argc, char** argv)
         po.drawImage(QRect(cell.x() + 0, cell.y() + 14, 246, 260), shot);
         po.drawText(QRect(cell.x(), cell.y(), cellW, 14), Qt::AlignCenter, QString::number(n));
         const QRect dcell((i % dcols) * dW, (i / dcols) * dH, dW, dH);
-        pd.drawImage(dcell.adjusted(0, 0, -2, -2), shot.copy(0, 0, 816, 256).scaled(408, 128, Qt::IgnoreAspectRatio,
-            Qt::SmoothTransformation));
+        pd.drawImage(dcell.adjusted(0, 0, -2, -2),
+                     shot.copy(0, 0, 816, 256).scaled(408, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         pd.setPen(Qt::red);
         pd.drawText(dcell.adjusted(4, 100, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(n));
     }
@@ -184,14 +184,14 @@ int main(int argc, char** argv)
     if (argc > 5) {
         attach(readSkin(dir, QString(argv[5]).toInt()));
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"),
-            QString::fromUtf8("运行时出错!\n\n错误信息：无法找到指定DLL库文件"), QMessageBox::Ok);
+                        QString::fromUtf8("运行时出错!\n\n错误信息：无法找到指定DLL库文件"), QMessageBox::Ok);
         const QImage boxShot = grabWindow(&box);
         QFileDialog dlg(nullptr, QString::fromUtf8("打开"), QDir::homePath(), "JPEG (*.jpg)");
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.resize(640, 420);
         const QImage dlgShot = grabWindow(&dlg);
         QImage sheet(boxShot.width() + dlgShot.width() + 30, std::max(boxShot.height(), dlgShot.height()) + 20,
-            QImage::Format_RGB32);
+                     QImage::Format_RGB32);
         sheet.fill(QColor("#808080"));
         QPainter p(&sheet);
         p.drawImage(10, 10, boxShot);

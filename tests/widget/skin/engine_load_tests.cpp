@@ -94,8 +94,9 @@ protected:
         char tmpl[] = "/tmp/engine_load_XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         base = tmpl;
-        fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-            | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(base,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                            | fs::perms::others_exec);
         run = base / "run";
         fs::create_directory(run);
         fs::copy_file(SKIN_START_PROBE, run / "covermaker");
@@ -143,7 +144,7 @@ TEST_P(EngineLoad, RunsOnlyTheCarriedEngine)
     QStringList args;
     if (readOnly) {
         fs::permissions(run, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-            fs::perm_options::remove);
+                        fs::perm_options::remove);
         // Root writes anywhere: the program then runs as an unprivileged user.
         if (::geteuid() == 0) {
             if (!fs::exists("/usr/bin/setpriv"))
@@ -170,11 +171,13 @@ TEST_P(EngineLoad, RunsOnlyTheCarriedEngine)
     const char* want = readOnly ? row.wantReadOnly : row.wantWritable;
     if (!want) {
         EXPECT_EQ(p.exitCode(), 255) << err;
-        EXPECT_NE(err.find("无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”"), std::string::npos) << err;
+        EXPECT_NE(err.find("无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”"), std::string::npos)
+            << err;
     } else {
         EXPECT_EQ(p.exitCode(), 0) << err;
-        EXPECT_NE(err.find(std::string("source=") + want + " "), std::string::npos) << "want source " << want << ": " << err;
-        EXPECT_NE(err.find("style=skinengine::SkinStyle"), std::string::npos) << "not skinned: " << err;
+        EXPECT_NE(err.find(std::string("source=") + want + " "), std::string::npos)
+            << "want source " << want << ": " << err;
+        EXPECT_NE(err.find("style=skin::engine::SkinStyle"), std::string::npos) << "not skinned: " << err;
     }
 
     const Entry after = entryAt(engine);
@@ -197,8 +200,9 @@ TEST_P(EngineLoad, RunsOnlyTheCarriedEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EngineLoad, ::testing::Combine(::testing::ValuesIn(kRows), ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_read_only" : "_writable");
-    });
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) ? "_read_only" : "_writable");
+                         });
 
 } // namespace

@@ -36,7 +36,7 @@ public:
         : client(new QWidget(this))
     {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint);
+                       | Qt::WindowCloseButtonHint);
         setFixedSize(819, 868);
         setWindowTitle(QString::fromUtf8("闲谈客 封面工坊"));
         corner = new QWidget(client);
@@ -96,7 +96,9 @@ TEST_F(SkinEngine, TheWrittenOutFileIsTheBuiltInImage)
     const auto image = skin::engineImage();
     ASSERT_EQ(file.size(), image.size());
     EXPECT_TRUE(std::equal(file.begin(), file.end(), image.begin()));
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "\x7F" "ELF");
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4),
+              "\x7F"
+              "ELF");
     EXPECT_EQ(binding->source(), skin::core::EngineSource::Written);
 }
 
@@ -256,7 +258,7 @@ TEST_F(SkinEngine, DialogsGetTheFrameAndTheStyle)
     EXPECT_TRUE(dialog.contentsRect().contains(ok->geometry()));
     EXPECT_TRUE(dialog.contentsRect().contains(edit->geometry()));
     EXPECT_GT(dialog.contentsRect().top(), 16) << "room for the caption";
-    EXPECT_EQ(QString(QApplication::style()->metaObject()->className()), "skinengine::SkinStyle");
+    EXPECT_EQ(QString(QApplication::style()->metaObject()->className()), "skin::engine::SkinStyle");
     // The palette is the skin's: skin 25 is a warm parchment.
     const QColor window = QApplication::palette().color(QPalette::Window);
     EXPECT_GT(window.red(), window.blue());

@@ -43,7 +43,10 @@ struct Recorded {
     platform::DynamicLibrary lib;
     Recorded() { lib.open(std::string(SKIN_TEST_ENGINE_DIR) + "/SkinH_EL.dll"); }
     template <typename F>
-    F fn(const char* name) const { return reinterpret_cast<F>(lib.resolve(name)); }
+    F fn(const char* name) const
+    {
+        return reinterpret_cast<F>(lib.resolve(name));
+    }
     int calls() const { return fn<int (*)()>("TestEngine_Calls")(); }
     const unsigned char* data() const { return fn<const unsigned char* (*)()>("TestEngine_Data")(); }
     int length() const { return fn<int (*)()>("TestEngine_Length")(); }
@@ -63,7 +66,8 @@ protected:
     }
     void load(std::int32_t number)
     {
-        skin::detail::loadSkinWith(number, [this] { ++ensured; }, [this] { return binding.entryPoint(); });
+        skin::detail::loadSkinWith(
+            number, [this] { ++ensured; }, [this] { return binding.entryPoint(); });
     }
     skin::EngineBinding binding;
     Recorded recorded;
@@ -118,7 +122,7 @@ TEST(SkinCatalogue, HoldsTheCommittedSkinFilesInOrder)
 {
     for (int n = 1; n <= skin::kCatalogueSize; ++n) {
         std::ifstream in(std::string(COVER_SOURCE_DIR) + "/assets/skins/Skin" + std::to_string(n) + ".she",
-            std::ios::binary);
+                         std::ios::binary);
         const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
         const auto entry = skin::catalogueEntry(n);
         ASSERT_EQ(entry.size(), file.size()) << n;
@@ -166,11 +170,11 @@ TEST(EngineBindingDeathTest, NothingToLoadOrNoEntryPointIsFatal)
     };
     const char* want = "fatal: 无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”";
     // Missing, and the folder can't be written to.
-    EXPECT_EXIT(bindIn(placesIn("/nonexistent/folder", {}, true), testEngineImage()),
-        ::testing::ExitedWithCode(255), want);
+    EXPECT_EXIT(bindIn(placesIn("/nonexistent/folder", {}, true), testEngineImage()), ::testing::ExitedWithCode(255),
+                want);
     // No run directory at all: nothing is tried.
     EXPECT_EXIT(bindIn(skin::core::EnginePlaces{std::nullopt, SKIN_TEST_ENGINE_DIR, false}, testEngineImage()),
-        ::testing::ExitedWithCode(255), want);
+                ::testing::ExitedWithCode(255), want);
     const auto noEntry = fileBytes(std::string(SKIN_NO_ENTRY_DIR) + "/SkinH_EL.dll");
     EXPECT_EXIT(bindIn(placesIn(SKIN_NO_ENTRY_DIR), noEntry), ::testing::ExitedWithCode(255), want);
 }

@@ -26,7 +26,7 @@ int main(int, char** argv)
         [] {
             skin::createdHandler();
             std::fprintf(stderr, "source=%s style=%s\n", skin::core::toString(skin::engineBinding().source()),
-                QApplication::style()->metaObject()->className());
+                         QApplication::style()->metaObject()->className());
         },
         [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
 }

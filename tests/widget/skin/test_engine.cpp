@@ -32,10 +32,31 @@ extern "C" SKINH_EXPORT int SKINH_CALL SkinH_AttachRes(const unsigned char* data
     return 0;
 }
 
-extern "C" SKINH_EXPORT int TestEngine_Calls() { return record.calls; }
-extern "C" SKINH_EXPORT const unsigned char* TestEngine_Data() { return record.data; }
-extern "C" SKINH_EXPORT int TestEngine_Length() { return record.length; }
-extern "C" SKINH_EXPORT const unsigned char* TestEngine_Bytes() { return record.bytes.data(); }
-extern "C" SKINH_EXPORT std::size_t TestEngine_ByteCount() { return record.bytes.size(); }
-extern "C" SKINH_EXPORT const char* TestEngine_Password() { return record.passwordNull ? nullptr : record.password.c_str(); }
-extern "C" SKINH_EXPORT int TestEngine_Arg(int i) { return i == 0 ? record.a : i == 1 ? record.b : record.c; }
+extern "C" SKINH_EXPORT int TestEngine_Calls()
+{
+    return record.calls;
+}
+extern "C" SKINH_EXPORT const unsigned char* TestEngine_Data()
+{
+    return record.data;
+}
+extern "C" SKINH_EXPORT int TestEngine_Length()
+{
+    return record.length;
+}
+extern "C" SKINH_EXPORT const unsigned char* TestEngine_Bytes()
+{
+    return record.bytes.data();
+}
+extern "C" SKINH_EXPORT std::size_t TestEngine_ByteCount()
+{
+    return record.bytes.size();
+}
+extern "C" SKINH_EXPORT const char* TestEngine_Password()
+{
+    return record.passwordNull ? nullptr : record.password.c_str();
+}
+extern "C" SKINH_EXPORT int TestEngine_Arg(int i)
+{
+    return i == 0 ? record.a : i == 1 ? record.b : record.c;
+}

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace base {
 
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
@@ -22,7 +22,10 @@ inline ByteView asBytes(std::string_view s)
 
 class ByteReader {
 public:
-    explicit ByteReader(ByteView data) : data_(data) {}
+    explicit ByteReader(ByteView data)
+        : data_(data)
+    {
+    }
 
     bool u8(std::uint8_t& out);
     bool u16(std::uint16_t& out);
@@ -76,4 +79,4 @@ bool readCountedText(ByteReader& r, std::string& out);
 // A text handed to or read from a control ends at its first zero byte.
 std::string cutAtZero(std::string_view s);
 
-} // namespace core
+} // namespace base

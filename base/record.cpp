@@ -1,6 +1,6 @@
 #include "record.h"
 
-namespace core {
+namespace base {
 
 const char* toString(RecordError e)
 {
@@ -12,4 +12,4 @@ const char* toString(RecordError e)
     return "?";
 }
 
-} // namespace core
+} // namespace base

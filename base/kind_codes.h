@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace core::kind {
+namespace base::kind {
 
 inline constexpr std::uint32_t Window = 0x00010001;
 inline constexpr std::uint32_t EditBox = 0x00010005;
@@ -13,4 +13,4 @@ inline constexpr std::uint32_t Button = 0x0001000B;
 inline constexpr std::uint32_t CommonDlg = 0x0001001F;
 inline constexpr std::uint32_t TransLabel = 0x00020005;
 
-} // namespace core::kind
+} // namespace base::kind

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-namespace core {
+namespace base {
 
 using Colour = std::uint32_t; // 0x00BBGGRR; 0xFF000000 in a background means button face
 inline constexpr Colour kButtonFace = 0xFF000000u;
@@ -58,4 +58,4 @@ inline std::int32_t clampChoice(std::int32_t v, std::int32_t lo, std::int32_t hi
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-} // namespace core
+} // namespace base

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace core {
+namespace base {
 
 bool ByteReader::u8(std::uint8_t& out)
 {
@@ -127,4 +127,4 @@ std::string cutAtZero(std::string_view s)
     return std::string(s.substr(0, s.find('\0')));
 }
 
-} // namespace core
+} // namespace base

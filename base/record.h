@@ -1,12 +1,12 @@
 // What every kind's settings-record reader reports.
 #pragma once
 
-#include "app/core/bytes.h"
+#include "base/bytes.h"
 
 #include <cstdint>
 #include <utility>
 
-namespace core {
+namespace base {
 
 enum class RecordError {
     None,
@@ -41,4 +41,4 @@ RecordError readRecord(ByteView record, S& out, Fields fields)
     return RecordError::None;
 }
 
-} // namespace core
+} // namespace base

@@ -3,7 +3,7 @@
 // be tested without a GUI.
 #pragma once
 
-namespace core {
+namespace base {
 
 enum class Key { Other, Tab, Enter, Escape, F1, Space, Letter, Digit, Left, Right, Up, Down };
 
@@ -16,4 +16,4 @@ struct KeyPress {
     char character = 0;
 };
 
-} // namespace core
+} // namespace base

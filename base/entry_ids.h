@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace core::entry {
+namespace base::entry {
 
 inline constexpr std::uint32_t EditBox1 = 0x16010020;
 inline constexpr std::uint32_t EditBox2 = 0x1601001F;
@@ -26,4 +26,4 @@ inline constexpr std::uint32_t PicBox1 = 0x16010021;
 inline constexpr std::uint32_t PicBox2 = 0x16010038;
 inline constexpr std::uint32_t CommonDlg1 = 0x16010088;
 
-} // namespace core::entry
+} // namespace base::entry
