@@ -8,10 +8,12 @@ whichever comes first).
 Prints covers/s, covers per CPU-second of the server and latency
 percentiles (p50, p95, p99) at 1, 8 and 64 concurrent clients
 for cached texts (the same address again) and new texts (each request
-different), the same with a 12-megapixel JPEG posted, what slow and
-abandoned clients do to the others, and the server's RSS before and after
-10,000 requests. The photo is made by ImageMagick if present, else the
-posted-picture rows are left out.
+different: one text, or all six), the same with a 12-megapixel JPEG posted,
+what slow and abandoned clients do to the others, and the server's RSS
+before and after 10,000 requests, all with one server process; then the
+text-only rows again with --workers set to the number of cores (the CPU
+counted is that of every worker). The photo is made by ImageMagick if
+present, else the posted-picture rows are left out.
 """
 import http.client
 import os
@@ -30,10 +32,18 @@ QUICK = "--quick" in sys.argv
 PHASE_SECONDS = 8 if QUICK else 20
 
 
-def start_server(*args):
+def start_server(*args, workers=1):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    proc = subprocess.Popen([SERVE, "--listen", "127.0.0.1:0", *args], stderr=subprocess.PIPE, env=env)
-    port = int(re.search(r"127\.0\.0\.1:(\d+)/", proc.stderr.readline().decode()).group(1))
+    port = 0
+    if workers > 1:
+        # Workers share a fixed port: take one the kernel has just given out.
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        args = (*args, "--workers", str(workers))
+    proc = subprocess.Popen([SERVE, "--listen", f"127.0.0.1:{port}", *args], stderr=subprocess.PIPE, env=env)
+    for _ in range(workers):
+        port = int(re.search(r"127\.0\.0\.1:(\d+)/", proc.stderr.readline().decode()).group(1))
     threading.Thread(target=lambda: [None for _ in proc.stderr], daemon=True).start()
     return proc, port
 
@@ -47,9 +57,20 @@ def rss_mib(pid):
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """CPU time of the process and of its children that are still running
+    (the workers under --workers)."""
+    total = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(entry) == pid or int(fields[1]) == pid:
+            total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
 
 
 def multipart(fields, files):
@@ -116,38 +137,51 @@ def run_load(port, clients, total, make_request, seconds=PHASE_SECONDS):
             "max": latencies[-1] * 1000 if latencies else 0, "statuses": statuses}
 
 
-def row(name, clients, r, cpu=None):
+def row(name, clients, r, cpu=None, procs=1):
     errors = {k: v for k, v in r["statuses"].items() if k not in (200,)}
     per_core = f"{r['n'] / cpu:8.1f}" if cpu else "       -"
-    print(f"{name:<28}{clients:>4}{r['n']:>7}{r['rate']:>9.1f}{per_core}{r['p50']:>9.1f}{r['p95']:>9.1f}{r['p99']:>9.1f}{r['max']:>9.1f}  {errors or 'none'}")
+    print(f"{name:<28}{procs:>5}{clients:>4}{r['n']:>7}{r['rate']:>9.1f}{per_core}{r['p50']:>9.1f}{r['p95']:>9.1f}{r['p99']:>9.1f}{r['max']:>9.1f}  {errors or 'none'}")
+
+
+def cached(n):
+    return "GET", "/cover.png?subject=%E6%95%B0%E5%AD%A6", None, {}
+
+
+def fresh(n):
+    return "GET", f"/cover.png?subject=s{uuid.uuid4().hex[:12]}", None, {}
+
+
+def fresh_all(n):
+    # Every text new: a cover that shares fewer rows with the one before.
+    texts = "&".join(f"{k}={k[0]}{uuid.uuid4().hex[:8]}" for k in
+                     ("approval", "subject", "volume", "course", "editors", "publisher"))
+    return "GET", "/cover.png?" + texts, None, {}
+
+
+def text_rows(proc, port, procs):
+    for clients in (1, 8, 64):
+        c0 = cpu_seconds(proc.pid)
+        r = run_load(port, clients, 3000 if not QUICK else 800, cached)
+        row("GET cached texts", clients, r, cpu_seconds(proc.pid) - c0, procs)
+    for name, make in (("GET new texts", fresh), ("GET six new texts", fresh_all)):
+        for clients in (1, 8, 64):
+            c0 = cpu_seconds(proc.pid)
+            r = run_load(port, clients, 1000 if not QUICK else 300, make)
+            row(name, clients, r, cpu_seconds(proc.pid) - c0, procs)
 
 
 def main():
-    print("covermaker-serve load benchmark (127.0.0.1; one server process; the machine is shared)")
-    print(f"{'case':<28}{'cli':>4}{'reqs':>7}{'cov/s':>9}{'/cpu-s':>8}{'p50 ms':>9}{'p95 ms':>9}{'p99 ms':>9}{'max ms':>9}  errors")
+    cores = os.cpu_count() or 1
+    print(f"covermaker-serve load benchmark (127.0.0.1; {cores} cores; the machine may be shared)")
+    print(f"{'case':<28}{'proc':>5}{'cli':>4}{'reqs':>7}{'cov/s':>9}{'/cpu-s':>8}{'p50 ms':>9}{'p95 ms':>9}{'p99 ms':>9}{'max ms':>9}  errors")
     # A small cache, filled by the new-texts rows, so that the RSS row
     # measures drift rather than the cache filling up to its bound.
     proc, port = start_server("--queue", "64", "--cache-mib", "8")
     time.sleep(0.5)
-    unique = [0]
-
-    def cached(n):
-        return "GET", "/cover.png?subject=%E6%95%B0%E5%AD%A6", None, {}
-
-    def fresh(n):
-        unique[0] += 1
-        return "GET", f"/cover.png?subject=s{uuid.uuid4().hex[:12]}", None, {}
 
     # Warm the cache and the process.
     run_load(port, 1, 3, cached)
-    for clients in (1, 8, 64):
-        c0 = cpu_seconds(proc.pid)
-        r = run_load(port, clients, 3000 if not QUICK else 800, cached)
-        row("GET cached texts", clients, r, cpu_seconds(proc.pid) - c0)
-    for clients in (1, 8, 64):
-        c0 = cpu_seconds(proc.pid)
-        r = run_load(port, clients, 400 if not QUICK else 100, fresh)
-        row("GET new texts", clients, r, cpu_seconds(proc.pid) - c0)
+    text_rows(proc, port, 1)
 
     photo = None
     with tempfile.TemporaryDirectory() as d:
@@ -202,6 +236,15 @@ def main():
 
     proc.send_signal(signal.SIGTERM)
     print("server exit status on SIGTERM:", proc.wait(timeout=60))
+
+    # One process per core: 8 clients no longer all queue behind one window.
+    if cores > 1:
+        proc, port = start_server("--queue", "64", "--cache-mib", "8", workers=cores)
+        time.sleep(0.5)
+        run_load(port, cores * 4, cores * 8, fresh)  # so that every worker has built its window
+        text_rows(proc, port, cores)
+        proc.send_signal(signal.SIGTERM)
+        print(f"--workers {cores}: exit status on SIGTERM:", proc.wait(timeout=60))
 
 
 if __name__ == "__main__":

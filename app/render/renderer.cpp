@@ -24,7 +24,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <spng.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,56 +60,246 @@ std::string whyNotShown(const base::Bytes& bytes)
     return "?";
 }
 
-// The encode was most of what a new cover cost the server. A cover is large
-// areas of one colour and lines of text: each row as its difference from the
-// row above, packed by run-length matching, takes a sixth of the time of
-// trying every row filter and searching as zlib does by default, for files
-// about a fifth larger (bench/serve_load.py measures the server). The
-// pixels are the same either way.
+// The encode is most of what a new cover costs the server, and covers differ
+// from one another only where their texts are: the background, the frame
+// and the illustration are the same rows every time. So the image is
+// deflated in bands of rows, each band a stream of its own ended by a full
+// flush (byte-aligned, no history carried over), and the last cover's
+// bands are kept: a band whose rows, and the row above them, are the same
+// as then is copied, not deflated again. A band's deflated bytes depend on
+// nothing but its own rows, so a copied band is exactly what deflating it
+// again would give, and a cover's file is the same bytes in a server that
+// has drawn a thousand covers and in a renderer that draws one.
+//
+// Each row is stored as its difference from the row above, packed by
+// run-length matching: covers are large areas of one colour and lines of
+// text, where that is several times quicker than trying every row filter
+// and searching as zlib does by default, for files about a fifth larger.
+// Run-length matches reach back one byte only, so cutting the stream into
+// bands costs next to nothing in size.
+class PngWriter {
+public:
+    PngWriter()
+    {
+        // Raw deflate (no zlib header): the bands are joined into one
+        // stream, which gets its header and checksum here.
+        if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK)
+            ready_ = true;
+    }
+    ~PngWriter()
+    {
+        if (ready_)
+            deflateEnd(&stream_);
+    }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    QByteArray write(const QImage& cover, QString& error)
+    {
+        if (!ready_) {
+            error = QStringLiteral("out of memory");
+            return {};
+        }
+        const bool alpha = cover.hasAlphaChannel();
+        const QImage rows = cover.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB32);
+        const std::size_t width = static_cast<std::size_t>(rows.width());
+        const std::size_t height = static_cast<std::size_t>(rows.height());
+        const std::size_t channels = alpha ? 4 : 3;
+        const std::size_t rowBytes = width * channels;
+        if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) {
+            error = QStringLiteral("the image is empty");
+            return {};
+        }
+        // The last image's bands are worth comparing only if it had this
+        // one's shape; a band is the same if its rows and the row above it
+        // (which its first row is stored against) are.
+        const bool sameShape =
+            !previous_.isNull() && previous_.format() == rows.format() && previous_.size() == rows.size();
+        const QImage previous = std::exchange(previous_, QImage());
+        const std::size_t bands = (height + kBandRows - 1) / kBandRows;
+        bands_.resize(bands);
+        std::vector<unsigned char> current(rowBytes), above(rowBytes);
+        uLong adler = adler32(0, nullptr, 0);
+        std::size_t deflatedSize = 0;
+        for (std::size_t b = 0; b < bands; ++b) {
+            const std::size_t first = b * kBandRows;
+            const std::size_t count = std::min(kBandRows, height - first);
+            Band& band = bands_[b];
+            if (!sameShape || !band.valid || !sameRows(rows, previous, first == 0 ? 0 : first - 1, first + count)) {
+                band.valid = false;
+                scratch_.resize(count * (rowBytes + 1));
+                if (first == 0)
+                    std::fill(above.begin(), above.end(), 0);
+                else
+                    unpackRow(rows, static_cast<int>(first - 1), alpha, above.data());
+                for (std::size_t r = 0; r < count; ++r) {
+                    unpackRow(rows, static_cast<int>(first + r), alpha, current.data());
+                    unsigned char* out = scratch_.data() + r * (rowBytes + 1);
+                    out[0] = 2; // "up": each byte less the one above it
+                    for (std::size_t i = 0; i < rowBytes; ++i)
+                        out[i + 1] = static_cast<unsigned char>(current[i] - above[i]);
+                    current.swap(above);
+                }
+                if (!deflateBand(band)) {
+                    error = QStringLiteral("the image could not be compressed");
+                    return {};
+                }
+            }
+            adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredSize));
+            deflatedSize += band.deflated.size();
+        }
+        previous_ = rows;
+
+        // The zlib stream: header (deflate, 32 KiB window, the fastest
+        // level), the bands, an empty final block, the checksum.
+        static constexpr unsigned char kZlibHeader[2] = {0x78, 0x01};
+        static constexpr unsigned char kLastBlock[2] = {0x03, 0x00};
+        const std::size_t idatSize = sizeof kZlibHeader + deflatedSize + sizeof kLastBlock + 4;
+        if (idatSize > 0x7fffffff) {
+            error = QStringLiteral("the image is too large");
+            return {};
+        }
+
+        QByteArray png;
+        png.reserve(static_cast<qsizetype>(8 + 25 + 21 + 12 + idatSize + 12));
+        png.append("\x89PNG\r\n\x1a\n", 8);
+        unsigned char ihdr[13] = {};
+        putBigEndian(ihdr, static_cast<std::uint32_t>(width));
+        putBigEndian(ihdr + 4, static_cast<std::uint32_t>(height));
+        ihdr[8] = 8; // bits per channel
+        ihdr[9] = alpha ? 6 : 2; // RGBA or RGB; compression, filter, interlace 0
+        appendChunk(png, "IHDR", ihdr, sizeof ihdr);
+        // The resolution the image carries, as the toolkit's writer keeps it.
+        if (cover.dotsPerMeterX() > 0 && cover.dotsPerMeterY() > 0) {
+            unsigned char phys[9] = {};
+            putBigEndian(phys, static_cast<std::uint32_t>(cover.dotsPerMeterX()));
+            putBigEndian(phys + 4, static_cast<std::uint32_t>(cover.dotsPerMeterY()));
+            phys[8] = 1; // per metre
+            appendChunk(png, "pHYs", phys, sizeof phys);
+        }
+
+        unsigned char length[4];
+        putBigEndian(length, static_cast<std::uint32_t>(idatSize));
+        png.append(reinterpret_cast<const char*>(length), 4);
+        const qsizetype idatStart = png.size();
+        png.append("IDAT", 4);
+        png.append(reinterpret_cast<const char*>(kZlibHeader), 2);
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + idatStart), 6);
+        for (const Band& band : bands_) {
+            png.append(reinterpret_cast<const char*>(band.deflated.data()),
+                       static_cast<qsizetype>(band.deflated.size()));
+            crc = crc32_combine(crc, band.crc, static_cast<z_off_t>(band.deflated.size()));
+        }
+        unsigned char tail[6] = {kLastBlock[0], kLastBlock[1]};
+        putBigEndian(tail + 2, static_cast<std::uint32_t>(adler));
+        png.append(reinterpret_cast<const char*>(tail), sizeof tail);
+        crc = crc32(crc, tail, sizeof tail);
+        unsigned char crcBytes[4];
+        putBigEndian(crcBytes, static_cast<std::uint32_t>(crc));
+        png.append(reinterpret_cast<const char*>(crcBytes), 4);
+        appendChunk(png, "IEND", nullptr, 0);
+        return png;
+    }
+
+private:
+    // Small enough that a line of text changes few bands beside its own,
+    // large enough that the flush between bands costs little.
+    static constexpr std::size_t kBandRows = 16;
+
+    struct Band {
+        std::vector<unsigned char> deflated; // ends byte-aligned, not final
+        std::size_t filteredSize = 0; // the rows as stored, filter bytes included
+        uLong adler = 0; // of those rows
+        uLong crc = 0; // of `deflated`
+        bool valid = false;
+    };
+
+    // Whether rows [from, to) of two images of one format and size hold
+    // the same pixels.
+    static bool sameRows(const QImage& a, const QImage& b, std::size_t from, std::size_t to)
+    {
+        const auto bytes = static_cast<std::size_t>(a.width()) * 4;
+        for (std::size_t y = from; y < to; ++y)
+            if (std::memcmp(a.constScanLine(static_cast<int>(y)), b.constScanLine(static_cast<int>(y)), bytes) != 0)
+                return false;
+        return true;
+    }
+
+    static void putBigEndian(unsigned char* out, std::uint32_t v)
+    {
+        out[0] = static_cast<unsigned char>(v >> 24);
+        out[1] = static_cast<unsigned char>(v >> 16);
+        out[2] = static_cast<unsigned char>(v >> 8);
+        out[3] = static_cast<unsigned char>(v);
+    }
+
+    static void appendChunk(QByteArray& png, const char* type, const unsigned char* data, std::size_t size)
+    {
+        unsigned char length[4];
+        putBigEndian(length, static_cast<std::uint32_t>(size));
+        png.append(reinterpret_cast<const char*>(length), 4);
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+        png.append(type, 4);
+        if (size) {
+            crc = crc32(crc, data, static_cast<uInt>(size));
+            png.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        }
+        unsigned char crcBytes[4];
+        putBigEndian(crcBytes, static_cast<std::uint32_t>(crc));
+        png.append(reinterpret_cast<const char*>(crcBytes), 4);
+    }
+
+    // One row as the file stores it: R, G, B (and A, not premultiplied).
+    static void unpackRow(const QImage& rows, int y, bool alpha, unsigned char* out)
+    {
+        if (alpha) {
+            std::memcpy(out, rows.constScanLine(y), static_cast<std::size_t>(rows.width()) * 4);
+            return;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+        for (int x = 0; x < rows.width(); ++x) {
+            *out++ = static_cast<unsigned char>(qRed(in[x]));
+            *out++ = static_cast<unsigned char>(qGreen(in[x]));
+            *out++ = static_cast<unsigned char>(qBlue(in[x]));
+        }
+    }
+
+    // Deflates the band's rows, held in scratch_.
+    bool deflateBand(Band& band)
+    {
+        if (deflateReset(&stream_) != Z_OK)
+            return false;
+        band.deflated.resize(deflateBound(&stream_, static_cast<uLong>(scratch_.size())) + 16);
+        stream_.next_in = scratch_.data();
+        stream_.avail_in = static_cast<uInt>(scratch_.size());
+        stream_.next_out = band.deflated.data();
+        stream_.avail_out = static_cast<uInt>(band.deflated.size());
+        // A full flush: byte-aligned, nothing of this band's history kept.
+        if (deflate(&stream_, Z_FULL_FLUSH) != Z_OK || stream_.avail_in != 0 || stream_.avail_out == 0)
+            return false;
+        band.deflated.resize(band.deflated.size() - stream_.avail_out);
+        band.filteredSize = scratch_.size();
+        band.adler = adler32(adler32(0, nullptr, 0), scratch_.data(), static_cast<uInt>(scratch_.size()));
+        band.crc = crc32(0, band.deflated.data(), static_cast<uInt>(band.deflated.size()));
+        band.valid = true;
+        return true;
+    }
+
+    z_stream stream_{};
+    bool ready_ = false;
+    // The last image written (shared, not copied) and its bands.
+    QImage previous_;
+    std::vector<Band> bands_;
+    std::vector<unsigned char> scratch_;
+};
+
+// One writer per thread that writes covers (the server's drawing thread;
+// the renderer's only one). It keeps the last cover and its deflated bands,
+// about two megabytes.
 QByteArray encodePng(const QImage& cover, QString& error)
 {
-    const bool alpha = cover.hasAlphaChannel();
-    const QImage rows = cover.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const std::size_t rowBytes = static_cast<std::size_t>(rows.width()) * (alpha ? 4 : 3);
-    std::vector<unsigned char> packed(rowBytes * static_cast<std::size_t>(rows.height()));
-    for (int y = 0; y < rows.height(); ++y)
-        std::memcpy(packed.data() + rowBytes * static_cast<std::size_t>(y), rows.constScanLine(y), rowBytes);
-
-    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-    if (!ctx) {
-        error = QStringLiteral("out of memory");
-        return {};
-    }
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<std::uint32_t>(rows.width());
-    ihdr.height = static_cast<std::uint32_t>(rows.height());
-    ihdr.bit_depth = 8;
-    ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-    // The resolution the image carries, as the toolkit's writer keeps it.
-    spng_phys phys{};
-    phys.ppu_x = static_cast<std::uint32_t>(std::max(0, cover.dotsPerMeterX()));
-    phys.ppu_y = static_cast<std::uint32_t>(std::max(0, cover.dotsPerMeterY()));
-    phys.unit_specifier = 1;
-    int result = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    if (!result)
-        result = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
-    if (!result)
-        result = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
-    if (!result)
-        result = spng_set_ihdr(ctx.get(), &ihdr);
-    if (!result && phys.ppu_x > 0 && phys.ppu_y > 0)
-        result = spng_set_phys(ctx.get(), &phys);
-    if (!result)
-        result = spng_encode_image(ctx.get(), packed.data(), packed.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    std::size_t length = 0;
-    void* png = result ? nullptr : spng_get_png_buffer(ctx.get(), &length, &result);
-    if (!png) {
-        error = QString::fromUtf8(spng_strerror(result));
-        return {};
-    }
-    QByteArray bytes(static_cast<const char*>(png), static_cast<qsizetype>(length));
-    std::free(png);
-    return bytes;
+    thread_local PngWriter writer;
+    return writer.write(cover, error);
 }
 
 } // namespace
@@ -203,6 +392,12 @@ CoverWindow::CoverWindow(bool skinned)
     form_ = app::Form::build(*parsed.layout, app::systemHandlers(std::move(created)));
     if (!form_)
         return;
+    // Nobody sees this window: it is drawn only into the cover's image, and
+    // a hidden window's widgets draw the same there. Shown (offscreen), each
+    // caption a cover changes would also be painted into the window's own
+    // buffer at once, as a label does for the window on screen: as much
+    // again as drawing the cover.
+    form_->window()->hide();
     for (std::size_t i = 0; i < 6; ++i)
         presets_[i] = form_->get(kBoxes[i], cover::core::EditBoxSettings::kContent);
     builtInPicture_ = form_->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture);

@@ -5,6 +5,7 @@
 // illustration, given on the command line and in a JSON file.
 #include "app/canvas.h"
 #include "app/identity.h"
+#include "app/render/renderer.h"
 #include "app/startup.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -174,6 +176,59 @@ TEST(Renderer, RefusesWhatItCannotUseAndWritesNothingThen)
         EXPECT_EQ(p.exitCode(), c.code) << c.what;
         EXPECT_FALSE(p.readAllStandardError().isEmpty()) << c.what << ": no message";
         EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
+}
+
+// The PNG writer keeps the last cover's bands and copies those that did not
+// change. Each image must read back to its own pixels, and give the same
+// bytes as a writer that has written nothing before (the renderer's).
+TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
+{
+    auto pattern = [](QImage::Format format, int w, int h) {
+        QImage image(w, h, format);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, qRgba((x * 7) & 0xff, (y * 3) & 0xff, ((x ^ y) * 5) & 0xff, (x + y) & 0xff));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    };
+    auto fresh = [](const QImage& image) {
+        QByteArray bytes;
+        std::thread([&] {
+            QString error;
+            bytes = app::render::encodeCover(image, "png", error);
+        }).join();
+        return bytes;
+    };
+    const QImage cover = pattern(QImage::Format_RGB32, 560, 816);
+    QImage line = cover; // a line of text changed in the middle
+    for (int x = 100; x < 300; ++x)
+        line.setPixel(x, 400, qRgb(0, 0, 0));
+    QImage lastRowOfBand = cover; // changes the next band's first row as stored
+    lastRowOfBand.setPixel(5, 15, qRgb(1, 2, 3));
+    struct Case {
+        const char* what;
+        QImage image;
+    } cases[] = {
+        {"a cover", cover},
+        {"the same again", cover},
+        {"one line changed", line},
+        {"the last row of a band changed", lastRowOfBand},
+        {"the first cover once more", cover},
+        {"with alpha", pattern(QImage::Format_ARGB32, 33, 50)},
+        {"one pixel", pattern(QImage::Format_RGB32, 1, 1)},
+        {"shorter, the last band partial", pattern(QImage::Format_RGB32, 560, 37)},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const QByteArray png = app::render::encodeCover(c.image, "png", error);
+        ASSERT_FALSE(png.isEmpty()) << c.what << ": " << error.toStdString();
+        const QImage back = QImage::fromData(png, "PNG");
+        const QImage::Format format = c.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        EXPECT_EQ(back.convertToFormat(format), c.image.convertToFormat(format)) << c.what;
+        EXPECT_EQ(back.dotsPerMeterX(), c.image.dotsPerMeterX()) << c.what;
+        EXPECT_EQ(png, fresh(c.image)) << c.what;
     }
 }
 
