@@ -218,7 +218,7 @@ void pasteIllustration(Form& form)
 
 void restoreDefaultIllustration(Form& form)
 {
-    const app::core::LayoutEntry* e = form.layout().find(base::entry::PicBox2);
+    const core::LayoutEntry* e = form.layout().find(base::entry::PicBox2);
     cover::core::PicBoxSettings stored;
     if (!e || cover::core::PicBoxSettings::read(e->settings, stored) != base::RecordError::None)
         return;

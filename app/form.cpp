@@ -20,7 +20,7 @@ constexpr int kPropLeft = 0, kPropTop = 1, kPropWidth = 2, kPropHeight = 3, kPro
               kPropDisabled = 6, kPropPointer = 7;
 } // namespace
 
-Form::Form(const app::core::StoredLayout& layout, HandlerTable handlers)
+Form::Form(const core::StoredLayout& layout, HandlerTable handlers)
     : layout_(layout)
     , handlers_(std::move(handlers))
     , controls_(layout.entries.size(), nullptr)
@@ -44,16 +44,16 @@ Form::~Form()
     delete window_.data();
 }
 
-std::unique_ptr<Form> Form::build(const app::core::StoredLayout& layout, HandlerTable handlers, Input input)
+std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable handlers, Input input)
 {
     std::unique_ptr<Form> form(new Form(layout, std::move(handlers)));
     Form& f = *form;
-    const app::core::LayoutEntry& top = layout.entries.at(0);
+    const core::LayoutEntry& top = layout.entries.at(0);
 
     // The window stays hidden until everything in it is built and placed, so
     // the user never sees it assemble.
-    app::core::WindowSettings ws;
-    if (app::core::WindowSettings::read(top.settings, ws) != base::RecordError::None)
+    core::WindowSettings ws;
+    if (core::WindowSettings::read(top.settings, ws) != base::RecordError::None)
         return nullptr;
     const std::uint32_t windowId = top.id;
     f.window_ = new MainWindow(std::move(ws), [fp = &f, windowId](int e) { fp->raiseEvent(windowId, e); });
@@ -183,12 +183,12 @@ void Form::raiseEvent(std::uint32_t entryId, int event)
         return;
     if (!window_)
         platform::fatalError(platform::utf8ToGbk("未找到引发事件的窗口"));
-    const app::core::LayoutEntry* e = layout_.find(entryId);
+    const core::LayoutEntry* e = layout_.find(entryId);
     if (!e)
         platform::fatalError(platform::utf8ToGbk("未找到引发事件的窗口组件"));
     // Follow the event source while it names another entry of the same kind.
     for (std::size_t hops = 0; e->eventSource != 0 && hops < layout_.entries.size(); ++hops) {
-        const app::core::LayoutEntry* src = layout_.find(e->eventSource);
+        const core::LayoutEntry* src = layout_.find(e->eventSource);
         if (!src || src->kind != e->kind || src == e)
             break;
         e = src;
@@ -284,7 +284,7 @@ int Form::entryOfWidget(const QWidget* w) const
 
 std::vector<int> Form::tabSequence() const
 {
-    std::vector<app::core::TabCandidate> candidates;
+    std::vector<core::TabCandidate> candidates;
     for (std::size_t i = 1; i < layout_.entries.size(); ++i) {
         const cover::Control* c = controlOfEntry(static_cast<int>(i));
         const QWidget* w = widgets_[i];
@@ -292,13 +292,13 @@ std::vector<int> Form::tabSequence() const
             && w->isVisibleTo(window_) && w->isEnabled();
         candidates.push_back({static_cast<int>(i), layout_.entries[i].tabOrder, eligible});
     }
-    return app::core::tabSequence(candidates);
+    return core::tabSequence(candidates);
 }
 
 void Form::moveFocus(bool backwards)
 {
     const int current = entryOfWidget(QApplication::focusWidget());
-    const int next = app::core::nextInSequence(tabSequence(), current, backwards);
+    const int next = core::nextInSequence(tabSequence(), current, backwards);
     if (QWidget* w = widgetOfEntry(next))
         w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }

@@ -49,11 +49,11 @@ public:
     // event, then shows the window. Returns nullptr when the layout can't be
     // built; the partly built window is destroyed then. Handlers get the
     // Form, through which they reach the controls.
-    static std::unique_ptr<Form> build(const app::core::StoredLayout& layout, HandlerTable handlers,
+    static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers,
                                        Input input = Input::DrawOnly);
 
     MainWindow* window() const { return window_; }
-    const app::core::StoredLayout& layout() const { return layout_; }
+    const core::StoredLayout& layout() const { return layout_; }
 
     // Runs the handler bound to `event` of the entry (following its event
     // source); nothing when none is bound.
@@ -73,13 +73,13 @@ public:
     void moveFocus(bool backwards);
 
 private:
-    Form(const app::core::StoredLayout& layout, HandlerTable handlers);
+    Form(const core::StoredLayout& layout, HandlerTable handlers);
     bool createAll();
     void stackSiblings();
     QWidget* hostOf(std::uint32_t parentId) const;
     void takeUserInput();
 
-    app::core::StoredLayout layout_;
+    core::StoredLayout layout_;
     HandlerTable handlers_;
     QPointer<MainWindow> window_;
     // One per layout entry; entry 0 (the main window) has none.

@@ -39,7 +39,7 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
     const cover::Control* focused = form_.controlOfEntry(focusEntry);
     const cover::KeyTraits traits = focused ? focused->keyTraits() : cover::KeyTraits{};
 
-    app::core::KeyContext ctx;
+    core::KeyContext ctx;
     ctx.focusClaimsKey = press.key == base::Key::Enter && traits.claimsEnter;
     ctx.focusIsDefaultButton = traits.defaultButton;
     int defaultButton = -1;
@@ -55,23 +55,23 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
     ctx.f1OpensHelp = ws.f1OpensHelp != 0;
 
     const auto clickedEvent = 0;
-    switch (app::core::applyKeyRules(press, ctx)) {
-    case app::core::KeyAction::PassOn: return false;
-    case app::core::KeyAction::FocusNext: form_.moveFocus(false); return true;
-    case app::core::KeyAction::FocusPrevious: form_.moveFocus(true); return true;
-    case app::core::KeyAction::ClickFocused:
+    switch (core::applyKeyRules(press, ctx)) {
+    case core::KeyAction::PassOn: return false;
+    case core::KeyAction::FocusNext: form_.moveFocus(false); return true;
+    case core::KeyAction::FocusPrevious: form_.moveFocus(true); return true;
+    case core::KeyAction::ClickFocused:
         form_.raiseEvent(form_.layout().entries[static_cast<std::size_t>(focusEntry)].id, clickedEvent);
         return true;
-    case app::core::KeyAction::ClickDefault:
+    case core::KeyAction::ClickDefault:
         form_.raiseEvent(form_.layout().entries[static_cast<std::size_t>(defaultButton)].id, clickedEvent);
         return true;
-    case app::core::KeyAction::Close: window->close(); return true;
-    case app::core::KeyAction::OpenHelp:
+    case core::KeyAction::Close: window->close(); return true;
+    case core::KeyAction::OpenHelp:
         // No help viewer exists on this platform; the key is consumed.
         return true;
-    case app::core::KeyAction::CopyCover: copyCanvasToClipboard(form_); return true;
-    case app::core::KeyAction::SaveCover: saveCover(form_); return true;
-    case app::core::KeyAction::PasteIllustration: pasteIllustration(form_); return true;
+    case core::KeyAction::CopyCover: copyCanvasToClipboard(form_); return true;
+    case core::KeyAction::SaveCover: saveCover(form_); return true;
+    case core::KeyAction::PasteIllustration: pasteIllustration(form_); return true;
     }
     return false;
 }

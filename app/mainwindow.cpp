@@ -10,7 +10,7 @@
 
 namespace app {
 
-MainWindow::MainWindow(app::core::WindowSettings settings, EventSink raise)
+MainWindow::MainWindow(core::WindowSettings settings, EventSink raise)
     : QWidget(nullptr, Qt::Window)
     , settings_(std::move(settings))
     , raise_(std::move(raise))
@@ -36,9 +36,9 @@ void MainWindow::applyTitle()
 void MainWindow::set(int index, const base::Value& value)
 {
     settings_.set(index, value);
-    if (index == app::core::WindowSettings::kTitle)
+    if (index == core::WindowSettings::kTitle)
         applyTitle();
-    else if (index == app::core::WindowSettings::kBackground)
+    else if (index == core::WindowSettings::kBackground)
         update();
 }
 
@@ -55,9 +55,9 @@ void MainWindow::showAsStarted()
         // kept inside the available area so the caption can be reached.
         const QSize screen = platform::screenSize();
         const QRect area = platform::availableArea();
-        const app::core::ScreenPoint p =
-            app::core::startPlace(screen.width(), screen.height(), {area.x(), area.y(), area.width(), area.height()},
-                                  kOuterWidth, kOuterHeight);
+        const core::ScreenPoint p =
+            core::startPlace(screen.width(), screen.height(), {area.x(), area.y(), area.width(), area.height()},
+                             kOuterWidth, kOuterHeight);
         move(p.x, p.y);
     }
     switch (settings_.startPosition) {

@@ -18,12 +18,12 @@ public:
 
     using EventSink = std::function<void(int event)>;
 
-    MainWindow(app::core::WindowSettings settings, EventSink raise);
+    MainWindow(core::WindowSettings settings, EventSink raise);
 
     // Where the controls live: the client area, kept at contentsRect() so a
     // frame drawn inside the window (by a skin) insets it.
     QWidget* client() { return client_; }
-    const app::core::WindowSettings& settings() const { return settings_; }
+    const core::WindowSettings& settings() const { return settings_; }
     base::Value get(int index) const { return settings_.get(index); }
     void set(int index, const base::Value& value);
 
@@ -64,7 +64,7 @@ private:
     void fitOuterSize();
     void emitEvent(int event);
 
-    app::core::WindowSettings settings_;
+    core::WindowSettings settings_;
     EventSink raise_;
     std::function<void()> focusFallback_;
     QWidget* client_;

@@ -16,18 +16,18 @@ namespace app {
 HandlerTable systemHandlers(std::function<void()> createdHandler)
 {
     HandlerTable h;
-    h[app::core::handler::Created] = [created = std::move(createdHandler)](Form&) {
+    h[core::handler::Created] = [created = std::move(createdHandler)](Form&) {
         if (created)
             created();
     };
-    h[app::core::handler::Compose] = [](Form& f) { cover::compose(f); };
-    h[app::core::handler::LoadIllustration] = [](Form& f) { cover::loadIllustration(f); };
+    h[core::handler::Compose] = [](Form& f) { cover::compose(f); };
+    h[core::handler::LoadIllustration] = [](Form& f) { cover::loadIllustration(f); };
     return h;
 }
 
 int run(std::function<void()> createdHandler)
 {
-    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         platform::fatalError(platform::utf8ToGbk("载入窗口模板数据段出错!"));
 

@@ -21,9 +21,9 @@ QImage decodeFacePicture(const base::Bytes& bytes)
 {
     if (bytes.empty())
         return {};
-    cover::picture::Options options;
+    picture::Options options;
     options.allFrames = false;
-    cover::picture::Result result = cover::picture::decode(bytes, options);
+    picture::Result result = picture::decode(bytes, options);
     if (!result.picture || result.picture->frames.empty())
         return {};
     return adoptImage(std::move(result.picture->frames.front()), FrameAlpha::Keep);
@@ -31,7 +31,7 @@ QImage decodeFacePicture(const base::Bytes& bytes)
 
 } // namespace
 
-ButtonWidget::ButtonWidget(QWidget* parent, cover::core::ButtonSettings settings, const CreateParams& params)
+ButtonWidget::ButtonWidget(QWidget* parent, core::ButtonSettings settings, const CreateParams& params)
     : QPushButton(parent)
     , settings_(std::move(settings))
 {
@@ -48,7 +48,7 @@ ButtonWidget::ButtonWidget(QWidget* parent, cover::core::ButtonSettings settings
 
 Control* ButtonWidget::create(const CreateParams& params)
 {
-    return createControl<ButtonWidget, cover::core::ButtonSettings>(params);
+    return createControl<ButtonWidget, core::ButtonSettings>(params);
 }
 
 void ButtonWidget::apply()

@@ -19,7 +19,7 @@ namespace cover {
 class ButtonWidget : public QPushButton, public Control {
     Q_OBJECT
 public:
-    ButtonWidget(QWidget* parent, cover::core::ButtonSettings settings, const CreateParams& params);
+    ButtonWidget(QWidget* parent, core::ButtonSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
@@ -37,7 +37,7 @@ protected:
 private:
     void apply();
 
-    cover::core::ButtonSettings settings_;
+    core::ButtonSettings settings_;
     QImage picture_;
 };
 

@@ -33,7 +33,7 @@ bool isAsciiSpace(QChar c)
 // be named).
 class FileDialog final : public QFileDialog {
 public:
-    FileDialog(QWidget* parent, const cover::core::CommonDlgSettings& s)
+    FileDialog(QWidget* parent, const core::CommonDlgSettings& s)
         : QFileDialog(parent)
         , pathMustExist_(s.pathMustExist != 0)
         , createPrompt_(s.createPrompt != 0)
@@ -164,7 +164,7 @@ std::string_view gbkPrefix(std::string_view gbk, std::size_t maxBytes)
     return gbk.substr(0, end);
 }
 
-CommonDlgHost::CommonDlgHost(QWidget* parent, cover::core::CommonDlgSettings settings, const CreateParams&)
+CommonDlgHost::CommonDlgHost(QWidget* parent, core::CommonDlgSettings settings, const CreateParams&)
     : QWidget(parent)
     , settings_(std::move(settings))
 {
@@ -173,7 +173,7 @@ CommonDlgHost::CommonDlgHost(QWidget* parent, cover::core::CommonDlgSettings set
 
 Control* CommonDlgHost::create(const CreateParams& params)
 {
-    return createControl<CommonDlgHost, cover::core::CommonDlgSettings>(params);
+    return createControl<CommonDlgHost, core::CommonDlgSettings>(params);
 }
 
 bool CommonDlgHost::open()

@@ -57,7 +57,7 @@ public:
     // zero; a longer file-name setting is cut when the dialog opens.
     static constexpr std::size_t kNameBufferBytes = 260;
 
-    CommonDlgHost(QWidget* parent, cover::core::CommonDlgSettings settings, const CreateParams& params);
+    CommonDlgHost(QWidget* parent, core::CommonDlgSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
@@ -73,7 +73,7 @@ public:
 private:
     bool openFileDialog();
 
-    cover::core::CommonDlgSettings settings_;
+    core::CommonDlgSettings settings_;
 };
 
 } // namespace cover

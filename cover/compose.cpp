@@ -25,8 +25,8 @@ void compose(PropertyAccess& access)
 {
     for (const auto& [box, label] : kPairs) {
         // Each label is on screen before the next pair is read.
-        base::Value text = access.get(box, cover::core::EditBoxSettings::kContent);
-        access.set(label, cover::core::TransLabelSettings::kCaption, text);
+        base::Value text = access.get(box, core::EditBoxSettings::kContent);
+        access.set(label, core::TransLabelSettings::kCaption, text);
     }
 }
 

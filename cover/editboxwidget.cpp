@@ -36,7 +36,7 @@ namespace cover {
 
 namespace {
 
-using Settings = cover::core::EditBoxSettings;
+using Settings = core::EditBoxSettings;
 
 bool isEnter(const QKeyEvent* e)
 {
@@ -505,7 +505,7 @@ struct LineBox {
 // The editor works in whole pixels; the typographic figures already are.
 LineBox lineBoxOf(const QFont& font)
 {
-    const cover::core::LineMetrics line = typoLineMetrics(font);
+    const core::LineMetrics line = typoLineMetrics(font);
     return {static_cast<int>(std::lround(line.ascent)), static_cast<int>(std::lround(line.descent))};
 }
 
@@ -514,7 +514,7 @@ constexpr int kLineEditorTopMargin = 1;
 
 } // namespace
 
-EditBoxWidget::EditBoxWidget(QWidget* parent, cover::core::EditBoxSettings settings, const CreateParams& params)
+EditBoxWidget::EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, const CreateParams& params)
     : QFrame(parent)
     , settings_(std::move(settings))
     , tabStop_(params.tabStop)
@@ -529,7 +529,7 @@ EditBoxWidget::EditBoxWidget(QWidget* parent, cover::core::EditBoxSettings setti
 
 Control* EditBoxWidget::create(const CreateParams& params)
 {
-    Control* c = createControl<EditBoxWidget, cover::core::EditBoxSettings>(params);
+    Control* c = createControl<EditBoxWidget, core::EditBoxSettings>(params);
     if (c)
         static_cast<EditBoxWidget*>(c)->enforceMinimumHeight();
     return c;

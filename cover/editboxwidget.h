@@ -41,7 +41,7 @@ public:
     // minimum height of a single-line box allows for twice.
     static constexpr int kEdgeThickness = 2;
 
-    EditBoxWidget(QWidget* parent, cover::core::EditBoxSettings settings, const CreateParams& params);
+    EditBoxWidget(QWidget* parent, core::EditBoxSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
@@ -76,7 +76,7 @@ private:
     std::string selectedText() const;
     void replaceSelection(const std::string& gbk);
 
-    cover::core::EditBoxSettings settings_;
+    core::EditBoxSettings settings_;
     bool tabStop_ = false;
     QWidget* inside_ = nullptr; // the space inside the border; clips the editor
     QWidget* stripAbove_ = nullptr;

@@ -35,10 +35,10 @@ QString mapFaceName(const std::string& gbkFace)
 
 QFont makeControlFont(const base::Bytes& fontValue)
 {
-    const auto record = cover::core::FontRecord::parse(fontValue);
+    const auto record = core::FontRecord::parse(fontValue);
     if (!record)
         return platform::defaultGuiFont();
-    const cover::core::FontRecord f = record->prepared();
+    const core::FontRecord f = record->prepared();
 
     QFont font(mapFaceName(f.faceName()));
     // Chinese faces first in the fallback list, whatever face was named.
@@ -81,7 +81,7 @@ std::uint16_t bigEndian16(const QByteArray& table, int offset)
 
 } // namespace
 
-cover::core::LineMetrics typoLineMetrics(const QFont& font)
+core::LineMetrics typoLineMetrics(const QFont& font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     if (raw.isValid()) {

@@ -26,6 +26,6 @@ QFont makeControlFont(const base::Bytes& fontValue);
 // em of room for clipping that a line of the Song faces the cover and the
 // panel were laid out for doesn't have, and would push the editors' block
 // past its label. Faces without those figures keep their ordinary metrics.
-cover::core::LineMetrics typoLineMetrics(const QFont& font);
+core::LineMetrics typoLineMetrics(const QFont& font);
 
 } // namespace cover

@@ -15,27 +15,27 @@
 namespace cover {
 
 namespace {
-using Dialog = cover::core::CommonDlgSettings;
-using PicBox = cover::core::PicBoxSettings;
+using Dialog = core::CommonDlgSettings;
+using PicBox = core::PicBoxSettings;
 
 // Decodes only as far as a still picture needs, to learn why bytes fail.
-cover::picture::Error decodeError(base::ByteView bytes)
+picture::Error decodeError(base::ByteView bytes)
 {
-    cover::picture::Options options;
+    picture::Options options;
     options.allFrames = false;
-    return cover::picture::decode(bytes, options).error;
+    return picture::decode(bytes, options).error;
 }
 
-QString why(cover::picture::Error error)
+QString why(picture::Error error)
 {
     switch (error) {
-    case cover::picture::Error::Unrecognised: return QStringLiteral("这不是本程序认得的图片格式");
-    case cover::picture::Error::Unsupported: return QStringLiteral("这种图片的编码方式不受支持");
-    case cover::picture::Error::Truncated: return QStringLiteral("图片数据不完整");
-    case cover::picture::Error::TooLarge: return QStringLiteral("图片太大");
-    case cover::picture::Error::BadHeader:
-    case cover::picture::Error::Corrupt: return QStringLiteral("图片数据已损坏");
-    case cover::picture::Error::None: break;
+    case picture::Error::Unrecognised: return QStringLiteral("这不是本程序认得的图片格式");
+    case picture::Error::Unsupported: return QStringLiteral("这种图片的编码方式不受支持");
+    case picture::Error::Truncated: return QStringLiteral("图片数据不完整");
+    case picture::Error::TooLarge: return QStringLiteral("图片太大");
+    case picture::Error::BadHeader:
+    case picture::Error::Corrupt: return QStringLiteral("图片数据已损坏");
+    case picture::Error::None: break;
     }
     return QStringLiteral("图片无法显示");
 }
@@ -65,12 +65,12 @@ void tell(PropertyAccess& access, const QString& title, const QString& what, con
 
 // Shows the bytes in the illustration frame when they make a picture there;
 // otherwise the frame goes back to what it had, and the error says why.
-cover::picture::Error tryShow(PropertyAccess& access, base::Bytes bytes)
+picture::Error tryShow(PropertyAccess& access, base::Bytes bytes)
 {
     auto* box = dynamic_cast<PicBoxWidget*>(access.control(base::entry::PicBox2));
     if (!box) {
-        const cover::picture::Error error = decodeError(bytes);
-        if (error == cover::picture::Error::None)
+        const picture::Error error = decodeError(bytes);
+        if (error == picture::Error::None)
             access.set(base::entry::PicBox2, PicBox::kPicture, std::move(bytes));
         return error;
     }
@@ -78,11 +78,11 @@ cover::picture::Error tryShow(PropertyAccess& access, base::Bytes bytes)
     // before it is put back, so trying it in place costs a failure only.
     base::Value before = box->get(PicBox::kPicture);
     box->set(PicBox::kPicture, std::move(bytes));
-    if (box->pictureKind() != cover::picture::Kind::None)
-        return cover::picture::Error::None;
-    const cover::picture::Error error = decodeError(base::asBytesValue(box->get(PicBox::kPicture)));
+    if (box->pictureKind() != picture::Kind::None)
+        return picture::Error::None;
+    const picture::Error error = decodeError(base::asBytesValue(box->get(PicBox::kPicture)));
     box->set(PicBox::kPicture, before);
-    return error == cover::picture::Error::None ? cover::picture::Error::Corrupt : error;
+    return error == picture::Error::None ? picture::Error::Corrupt : error;
 }
 
 std::string fileNameSetting(PropertyAccess& access)
@@ -94,13 +94,12 @@ std::string fileNameSetting(PropertyAccess& access)
 
 QString supportedKindsText()
 {
-    return QStringLiteral("支持的格式：") + QString::fromStdString(cover::picture::kindLetters())
-        + QStringLiteral("。");
+    return QStringLiteral("支持的格式：") + QString::fromStdString(picture::kindLetters()) + QStringLiteral("。");
 }
 
 std::string illustrationFilter()
 {
-    return platform::utf8ToGbk(cover::picture::dialogFilter());
+    return platform::utf8ToGbk(picture::dialogFilter());
 }
 
 void loadIllustration(PropertyAccess& access)
@@ -137,7 +136,7 @@ bool showIllustrationFile(PropertyAccess& access, const QString& path)
         tell(access, title, what, whyUnread(path));
         return false;
     }
-    if (const cover::picture::Error error = tryShow(access, std::move(bytes)); error != cover::picture::Error::None) {
+    if (const picture::Error error = tryShow(access, std::move(bytes)); error != picture::Error::None) {
         tell(access, title, what, why(error));
         return false;
     }
@@ -155,7 +154,7 @@ bool loadIllustrationFile(PropertyAccess& access, const QString& path)
 
 bool showIllustrationData(PropertyAccess& access, base::Bytes bytes, const QString& title)
 {
-    if (const cover::picture::Error error = tryShow(access, std::move(bytes)); error != cover::picture::Error::None) {
+    if (const picture::Error error = tryShow(access, std::move(bytes)); error != picture::Error::None) {
         tell(access, title, QStringLiteral("无法显示这张图片"), why(error));
         return false;
     }

@@ -19,7 +19,7 @@ namespace cover {
 
 namespace {
 
-using Settings = cover::core::PicBoxSettings;
+using Settings = core::PicBoxSettings;
 
 // Scaled frames of one animation are all kept while they take no more than
 // this; beyond it only the frame on show is, and each frame is scaled again
@@ -60,7 +60,7 @@ private:
     PicBoxWidget* box_;
 };
 
-PicBoxWidget::PicBoxWidget(QWidget* parent, cover::core::PicBoxSettings settings, const CreateParams& params)
+PicBoxWidget::PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const CreateParams& params)
     : QWidget(parent)
     , settings_(std::move(settings))
 {
@@ -75,8 +75,8 @@ PicBoxWidget::PicBoxWidget(QWidget* parent, cover::core::PicBoxSettings settings
 
     // Decoded now, against the client area the box is about to get, so a
     // large JPEG can already come out reduced.
-    const cover::core::PixelRect c =
-        cover::core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
+    const core::PixelRect c =
+        core::clientArea(settings_.borderStyle, params.geometry.width(), params.geometry.height());
     halftone_ = halftone();
     decode(QSize(c.width, c.height));
 }
@@ -88,7 +88,7 @@ PicBoxWidget::~PicBoxWidget()
 
 Control* PicBoxWidget::create(const CreateParams& params)
 {
-    return createControl<PicBoxWidget, cover::core::PicBoxSettings>(params);
+    return createControl<PicBoxWidget, core::PicBoxSettings>(params);
 }
 
 QWidget* PicBoxWidget::childHost()
@@ -132,9 +132,8 @@ void PicBoxWidget::set(int index, const base::Value& value)
         const bool before = settings_.playAnimation;
         settings_.set(index, value);
         // An animation is decoded again: all its frames, or only the first.
-        const cover::picture::Kind kind = cover::picture::recognise(settings_.picture);
-        if (settings_.playAnimation != before
-            && (kind == cover::picture::Kind::Gif || kind == cover::picture::Kind::Webp)) {
+        const picture::Kind kind = picture::recognise(settings_.picture);
+        if (settings_.playAnimation != before && (kind == picture::Kind::Gif || kind == picture::Kind::Webp)) {
             stopAnimation();
             discardPicture();
             decode(clientSize());
@@ -149,9 +148,9 @@ void PicBoxWidget::set(int index, const base::Value& value)
     }
 }
 
-cover::picture::Kind PicBoxWidget::pictureKind() const
+picture::Kind PicBoxWidget::pictureKind() const
 {
-    return picture_ ? picture_->kind : cover::picture::Kind::None;
+    return picture_ ? picture_->kind : picture::Kind::None;
 }
 
 QSize PicBoxWidget::decodedSize() const
@@ -161,11 +160,10 @@ QSize PicBoxWidget::decodedSize() const
     return {picture_->frames.front().width, picture_->frames.front().height};
 }
 
-cover::picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
+picture::Options PicBoxWidget::decodeOptions(int mode, QSize client, bool allFrames, bool halftone)
 {
-    const cover::core::DecodePlan plan =
-        cover::core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
-    cover::picture::Options options;
+    const core::DecodePlan plan = core::planDecode({}, {mode, {client.width(), client.height()}, halftone});
+    picture::Options options;
     options.allFrames = allFrames;
     options.minWidth = plan.atLeast.width;
     options.minHeight = plan.atLeast.height;
@@ -190,9 +188,8 @@ void PicBoxWidget::decode(QSize client)
     discardPicture();
     if (settings_.picture.empty())
         return;
-    const cover::picture::Options options =
-        decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
-    cover::picture::Result result = cover::picture::decode(settings_.picture, options);
+    const picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
+    picture::Result result = picture::decode(settings_.picture, options);
     if (!result.picture || result.picture->frames.empty())
         return; // no kind, refused or too large: the box shows its background
     picture_ = std::move(result.picture);
@@ -206,13 +203,10 @@ void PicBoxWidget::review()
     // another size would not mend; a new picture is decoded where it is set.
     if (!picture_)
         return;
-    const cover::picture::Frame& first = picture_->frames.front();
-    const cover::core::DecodedPicture have{true,
-                                           {picture_->width, picture_->height},
-                                           {first.width, first.height},
-                                           fitted_};
+    const picture::Frame& first = picture_->frames.front();
+    const core::DecodedPicture have{true, {picture_->width, picture_->height}, {first.width, first.height}, fitted_};
     const QSize client = clientSize();
-    if (!cover::core::planDecode(have, {settings_.displayMode, {client.width(), client.height()}, halftone_}).decode)
+    if (!core::planDecode(have, {settings_.displayMode, {client.width(), client.height()}, halftone_}).decode)
         return;
     decode(client);
     client_->update();
@@ -230,13 +224,13 @@ void PicBoxWidget::discardPicture()
 
 QSize PicBoxWidget::clientSize() const
 {
-    const cover::core::PixelRect c = cover::core::clientArea(settings_.borderStyle, width(), height());
+    const core::PixelRect c = core::clientArea(settings_.borderStyle, width(), height());
     return {c.width, c.height};
 }
 
 void PicBoxWidget::placeClient()
 {
-    const cover::core::PixelRect c = cover::core::clientArea(settings_.borderStyle, width(), height());
+    const core::PixelRect c = core::clientArea(settings_.borderStyle, width(), height());
     client_->setGeometry(c.x, c.y, c.width, c.height);
 }
 
@@ -299,8 +293,8 @@ void PicBoxWidget::paintClient(QPainter& painter)
     painter.fillRect(client_->rect(), backgroundColour(settings_.background));
     if (!picture_)
         return;
-    const cover::core::PixelRect d = cover::core::pictureDestination(
-        settings_.displayMode, picture_->width, picture_->height, client_->width(), client_->height());
+    const core::PixelRect d = core::pictureDestination(settings_.displayMode, picture_->width, picture_->height,
+                                                       client_->width(), client_->height());
     if (d.empty())
         return;
     const QSize size(d.width, d.height);
@@ -331,16 +325,16 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     if (!slot.isNull() && (keepAll || cachedFrame_ == index))
         return slot;
 
-    const cover::picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
+    const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
     // Opaque frames are drawn as plain RGB; others with their alpha, so the
     // background shows through.
-    const FrameAlpha alpha = picture_->kind == cover::picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
+    const FrameAlpha alpha = picture_->kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
     if (frame.width == size.width() && frame.height == size.height()) {
         // scaled_ is always cleared before picture_ changes or goes.
         slot = borrowImage(frame, alpha);
     } else {
-        slot = adoptImage(halftone ? cover::picture::scaleArea(frame, size.width(), size.height())
-                                   : cover::picture::scaleDrop(frame, size.width(), size.height()),
+        slot = adoptImage(halftone ? picture::scaleArea(frame, size.width(), size.height())
+                                   : picture::scaleDrop(frame, size.width(), size.height()),
                           alpha);
     }
     cachedFrame_ = index;
@@ -359,7 +353,7 @@ bool PicBoxWidget::halftone() const
 void PicBoxWidget::startAnimation()
 {
     animationStarted_ = true;
-    if (!picture_ || (picture_->kind != cover::picture::Kind::Gif && picture_->kind != cover::picture::Kind::Webp)
+    if (!picture_ || (picture_->kind != picture::Kind::Gif && picture_->kind != picture::Kind::Webp)
         || picture_->frames.size() < 2 || !settings_.playAnimation)
         return;
     animation_.start(std::max(1, picture_->frames[static_cast<std::size_t>(frame_)].delayMs));

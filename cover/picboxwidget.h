@@ -31,7 +31,7 @@ namespace cover {
 class PicBoxWidget : public QWidget, public Control, public Container {
     Q_OBJECT
 public:
-    PicBoxWidget(QWidget* parent, cover::core::PicBoxSettings settings, const CreateParams& params);
+    PicBoxWidget(QWidget* parent, core::PicBoxSettings settings, const CreateParams& params);
     ~PicBoxWidget() override;
     static Control* create(const CreateParams& params);
 
@@ -44,17 +44,17 @@ public:
     // What the box holds now (for tests and the benchmark): the kind of the
     // decoded picture (Kind::None without one), the size its frames were
     // decoded at, the animation frame on show and whether it is advancing.
-    cover::picture::Kind pictureKind() const;
+    picture::Kind pictureKind() const;
     QSize decodedSize() const;
     int frameShown() const { return frame_; }
     bool animating() const { return animation_.isActive(); }
 
     // The options a box decodes with when its client area is `client` in
-    // display mode `mode` (see cover::core::planDecode): a JPEG may come out
+    // display mode `mode` (see core::planDecode): a JPEG may come out
     // reduced by DCT scaling, but never below what the picture can be drawn
     // at in that area; stretched with the halftone method, a picture of one
     // frame comes out already fitted to the area.
-    static cover::picture::Options decodeOptions(int mode, QSize client, bool allFrames, bool halftone);
+    static picture::Options decodeOptions(int mode, QSize client, bool allFrames, bool halftone);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,9 +79,9 @@ private:
     const QImage& frameImage(int index, QSize size);
     bool halftone() const;
 
-    cover::core::PicBoxSettings settings_;
+    core::PicBoxSettings settings_;
     Client* client_ = nullptr;
-    std::optional<cover::picture::Picture> picture_;
+    std::optional<picture::Picture> picture_;
     bool fitted_ = false; // decoded fitted to the destination (see decodeOptions)
     bool halftone_ = true; // scaled by the halftone method: the screen is deep
 

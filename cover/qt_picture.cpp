@@ -8,7 +8,7 @@ namespace cover {
 
 namespace {
 
-QImage::Format formatOf(const cover::picture::Frame& frame, FrameAlpha alpha)
+QImage::Format formatOf(const picture::Frame& frame, FrameAlpha alpha)
 {
     switch (alpha) {
     case FrameAlpha::Keep: return QImage::Format_ARGB32;
@@ -22,7 +22,7 @@ QImage::Format formatOf(const cover::picture::Frame& frame, FrameAlpha alpha)
 
 // A frame whose pixels do not cover its declared size is no image either,
 // so nothing past the end of its vector is ever read.
-bool drawable(const cover::picture::Frame& frame)
+bool drawable(const picture::Frame& frame)
 {
     return frame.width > 0 && frame.height > 0
         && frame.pixels.size() >= static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
@@ -30,7 +30,7 @@ bool drawable(const cover::picture::Frame& frame)
 
 } // namespace
 
-QImage borrowImage(const cover::picture::Frame& frame, FrameAlpha alpha)
+QImage borrowImage(const picture::Frame& frame, FrameAlpha alpha)
 {
     if (!drawable(frame))
         return {};
@@ -38,7 +38,7 @@ QImage borrowImage(const cover::picture::Frame& frame, FrameAlpha alpha)
                   formatOf(frame, alpha));
 }
 
-QImage adoptImage(cover::picture::Frame&& frame, FrameAlpha alpha)
+QImage adoptImage(picture::Frame&& frame, FrameAlpha alpha)
 {
     if (!drawable(frame))
         return {};

@@ -16,10 +16,10 @@ enum class FrameAlpha { Keep, Opaque, Detect };
 
 // An image over the frame's own pixels, without a copy: it, and every copy
 // of it that has not been written to, must go before the frame does.
-QImage borrowImage(const cover::picture::Frame& frame, FrameAlpha alpha);
+QImage borrowImage(const picture::Frame& frame, FrameAlpha alpha);
 
 // An image that takes the frame's pixels over, without a copy; it may
 // outlive everything else. Either way a frame of no size gives a null image.
-QImage adoptImage(cover::picture::Frame&& frame, FrameAlpha alpha);
+QImage adoptImage(picture::Frame&& frame, FrameAlpha alpha);
 
 } // namespace cover

@@ -35,7 +35,7 @@ bool isBlank(char32_t c)
 // what is drawn is exactly what was measured and no character is shaped
 // twice; a character the face lacks goes through the toolkit's font
 // fallback instead.
-class FontGlyphs : public cover::core::GlyphSource {
+class FontGlyphs : public core::GlyphSource {
 public:
     struct Glyph {
         quint32 index = 0; // 0: not in the face
@@ -59,7 +59,7 @@ public:
             return 0;
         return glyph(c).advance;
     }
-    cover::core::LineMetrics lineMetrics() const override { return line_; }
+    core::LineMetrics lineMetrics() const override { return line_; }
 
     const Glyph& glyph(char32_t c) const
     {
@@ -92,11 +92,11 @@ private:
     QFont font_;
     QFontMetricsF metrics_;
     QRawFont raw_;
-    cover::core::LineMetrics line_;
+    core::LineMetrics line_;
     mutable std::unordered_map<char32_t, Glyph> cache_;
 };
 
-void drawPass(QPainter& p, const cover::core::TextLayout& layout, const FontGlyphs& glyphs, const QColor& colour,
+void drawPass(QPainter& p, const core::TextLayout& layout, const FontGlyphs& glyphs, const QColor& colour,
               QPointF offset)
 {
     p.setPen(colour);
@@ -137,7 +137,7 @@ void drawPass(QPainter& p, const cover::core::TextLayout& layout, const FontGlyp
 
 } // namespace
 
-TransLabelWidget::TransLabelWidget(QWidget* parent, cover::core::TransLabelSettings settings, const CreateParams&)
+TransLabelWidget::TransLabelWidget(QWidget* parent, core::TransLabelSettings settings, const CreateParams&)
     : QWidget(parent)
     , settings_(std::move(settings))
 {
@@ -150,12 +150,12 @@ TransLabelWidget::TransLabelWidget(QWidget* parent, cover::core::TransLabelSetti
 
 Control* TransLabelWidget::create(const CreateParams& params)
 {
-    return createControl<TransLabelWidget, cover::core::TransLabelSettings>(params);
+    return createControl<TransLabelWidget, core::TransLabelSettings>(params);
 }
 
 void TransLabelWidget::set(int index, const base::Value& value)
 {
-    if (index < cover::core::TransLabelSettings::kCaption || index > cover::core::TransLabelSettings::kVAlign)
+    if (index < core::TransLabelSettings::kCaption || index > core::TransLabelSettings::kVAlign)
         return;
     settings_.set(index, value);
     refresh();
@@ -198,8 +198,8 @@ void TransLabelWidget::paintEvent(QPaintEvent*)
     // The font is made afresh for every paint from the font setting.
     const QFont font = makeControlFont(settings_.font);
     const FontGlyphs glyphs(font);
-    const cover::core::TextFlags flags{settings_.hAlign, settings_.vAlign, settings_.wordWrap == 1};
-    const cover::core::TextLayout layout = cover::core::layoutText(caption, width(), height(), flags, glyphs);
+    const core::TextFlags flags{settings_.hAlign, settings_.vAlign, settings_.wordWrap == 1};
+    const core::TextLayout layout = core::layoutText(caption, width(), height(), flags, glyphs);
 
     // The painter clips to the label's own rectangle: text that does not fit
     // is cut at the label's edges, and nothing else is drawn.

@@ -18,7 +18,7 @@ namespace cover {
 class TransLabelWidget : public QWidget, public Control {
     Q_OBJECT
 public:
-    TransLabelWidget(QWidget* parent, cover::core::TransLabelSettings settings, const CreateParams& params);
+    TransLabelWidget(QWidget* parent, core::TransLabelSettings settings, const CreateParams& params);
     static Control* create(const CreateParams& params);
 
     QWidget* widget() override { return this; }
@@ -26,7 +26,7 @@ public:
     void set(int index, const base::Value& value) override;
     KeyTraits keyTraits() const override { return {}; }
 
-    const cover::core::TransLabelSettings& settings() const { return settings_; }
+    const core::TransLabelSettings& settings() const { return settings_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +36,7 @@ private:
     // Repaints what lies beneath the label and then the label, now.
     void refresh();
 
-    cover::core::TransLabelSettings settings_;
+    core::TransLabelSettings settings_;
 };
 
 } // namespace cover

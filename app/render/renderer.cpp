@@ -381,7 +381,7 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
 
 CoverWindow::CoverWindow(bool skinned)
 {
-    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         return;
     // The start skin as the program binds it, but from an engine that is

@@ -1,4 +1,4 @@
-// The decoders behind cover::picture::decode, one per kind, and the pieces they
+// The decoders behind picture::decode, one per kind, and the pieces they
 // share. Each takes the whole file; decode() has only checked the first bytes,
 // so every decoder checks its own signature fields again where it reads them.
 // The fuzz targets call these directly.
