@@ -71,7 +71,10 @@ class Proxy:
             for s in servers:
                 f.write("server 127.0.0.1:%d max_fails=1 fail_timeout=5s;\n" % s.port)
         with open(os.path.join(self.dir, "nginx.conf"), "w") as f:
+            # As root, nginx's workers would drop to nobody, who can't
+            # enter this private folder.
             f.write("""daemon off;
+%(user)s
 pid %(d)s/nginx.pid;
 error_log %(d)s/error.log warn;
 worker_processes 1;
@@ -85,7 +88,7 @@ http {
     scgi_temp_path %(d)s/scgi;
     include covermaker.conf;
 }
-""" % {"d": self.dir})
+""" % {"d": self.dir, "user": "user root;" if os.geteuid() == 0 else ""})
         subprocess.run([NGINX, "-t", "-p", self.dir, "-c", os.path.join(self.dir, "nginx.conf")],
                        check=True, capture_output=True)
         self.proc = subprocess.Popen([NGINX, "-p", self.dir, "-c", os.path.join(self.dir, "nginx.conf")])
