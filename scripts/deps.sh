@@ -29,7 +29,11 @@ packages=(
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
 # compiler, clang-format (scripts/check-format.sh), a private X server with the tools that drive and photograph it,
 # the desktop-file and AppStream validators, the package checker (lintian)
-# and the locales the tests run under.
+# and the locales the tests run under; for the hosting tests, nginx (the
+# caching proxy in front of the servers), podman with runc and debootstrap
+# (the container image, built on a Debian 12 base made here, as no image
+# registry need be reachable), promtool from prometheus (the metrics' format)
+# and ss from iproute2.
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev clang-format
@@ -38,6 +42,7 @@ test_packages=(
   desktop-file-utils appstream
   lintian
   locales
+  nginx podman runc debootstrap prometheus iproute2
 )
 # qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
 # compares against.
