@@ -23,13 +23,14 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config git file
   qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev
-  libcpp-httplib-dev
+  libmicrohttpd-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
 # compiler, clang-format (scripts/check-format.sh), a private X server with the tools that drive and photograph it,
-# the desktop-file and AppStream validators, the package checker (lintian)
-# and the locales the tests run under.
+# the desktop-file and AppStream validators, the package checker (lintian),
+# systemd-analyze (the server's unit is scored by it) and the locales the
+# tests run under.
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev clang-format
@@ -37,6 +38,7 @@ test_packages=(
   chromium
   desktop-file-utils appstream
   lintian
+  systemd
   locales
 )
 # qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
