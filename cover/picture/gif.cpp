@@ -376,6 +376,83 @@ bool imageFollows(base::ByteView bytes, std::size_t pos)
 
 } // namespace
 
+ProbeResult probeGif(base::ByteView bytes, const Limits& limits)
+{
+    constexpr std::size_t kScreenHeader = 13;
+    if (bytes.size() < kScreenHeader)
+        return refused(Kind::Gif, Error::Truncated);
+    if (bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F')
+        return refused(Kind::Gif, Error::BadHeader);
+    const int screenW = le16(bytes.data() + 6);
+    const int screenH = le16(bytes.data() + 8);
+    if (const Error e = checkSize(screenW, screenH, limits); e != Error::None)
+        return refused(Kind::Gif, e);
+    const std::uint64_t screenPixels = static_cast<std::uint64_t>(screenW) * static_cast<std::uint64_t>(screenH);
+    if (screenPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()) || limits.maxFrames < 1
+        || screenPixels * 4 > limits.maxFrameBytes)
+        return refused(Kind::Gif, Error::TooLarge);
+    std::size_t pos = kScreenHeader;
+    const std::uint8_t flags = bytes[10];
+    if ((flags & 0x80) && bytes.size() - pos < static_cast<std::size_t>(2 << (flags & 7)) * 3)
+        return refused(Kind::Gif, Error::Truncated);
+    if (flags & 0x80)
+        pos += static_cast<std::size_t>(2 << (flags & 7)) * 3;
+
+    // The blocks as the decoder walks them, each frame's coded data stepped
+    // over: the frames counted are those it would start to draw.
+    int frames = 0;
+    Error stop = Error::None;
+    while (stop == Error::None) {
+        if (pos >= bytes.size()) {
+            stop = Error::Truncated;
+            break;
+        }
+        const std::uint8_t block = bytes[pos++];
+        if (block == 0x3B)
+            break;
+        if (block == 0x21) {
+            if (pos >= bytes.size()) {
+                stop = Error::Truncated;
+                break;
+            }
+            pos = SubBlocks(bytes, pos + 1).finish();
+            continue;
+        }
+        if (block != 0x2C) {
+            stop = Error::Corrupt;
+            break;
+        }
+        if (bytes.size() - pos < 9) {
+            stop = Error::Truncated;
+            break;
+        }
+        const std::uint8_t imageFlags = bytes[pos + 8];
+        pos += 9;
+        if (imageFlags & 0x80) {
+            const std::size_t paletteBytes = static_cast<std::size_t>(2 << (imageFlags & 7)) * 3;
+            if (bytes.size() - pos < paletteBytes) {
+                stop = Error::Truncated;
+                break;
+            }
+            pos += paletteBytes;
+        }
+        if (pos >= bytes.size()) {
+            stop = Error::Truncated;
+            break;
+        }
+        const int minCodeSize = bytes[pos++];
+        if (minCodeSize < 1 || minCodeSize >= kMaxCodeBits) {
+            stop = Error::Corrupt;
+            break;
+        }
+        ++frames;
+        pos = SubBlocks(bytes, pos).finish();
+    }
+    if (frames == 0)
+        return refused(Kind::Gif, stop == Error::None ? Error::Corrupt : stop);
+    return probed(Kind::Gif, screenW, screenH, frames);
+}
+
 Result decodeGif(base::ByteView bytes, const Options& options)
 {
     constexpr std::size_t kScreenHeader = 13;
@@ -513,7 +590,7 @@ Result decodeGif(base::ByteView bytes, const Options& options)
 
     if (picture.frames.empty())
         return failure(stop == Error::None ? Error::Corrupt : stop);
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
 } // namespace cover::picture::detail

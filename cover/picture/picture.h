@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cover::picture {
@@ -66,6 +67,12 @@ enum class Error {
     Truncated, // the bytes end before the picture does
     TooLarge, // beyond the limits above, or absurd for the bytes given
     Corrupt, // coded data that makes no sense
+    // Why a file gave no bytes to decode; decoders never return these.
+    FileMissing, // no such file
+    FileNotRegular, // a named pipe, a device, a directory: not read at all
+    FileEmpty, // a regular file of no bytes
+    FileTooLarge, // longer than a picture file is ever read
+    FileUnreadable, // no permission, a read error, another program writing it
 };
 const char* toString(Error error);
 
@@ -124,6 +131,10 @@ struct Options {
 struct Result {
     std::optional<Picture> picture;
     Error error = Error::None;
+    // With an error: what the first bytes said (set by decode()), and the
+    // decoding library's own reason where it gave one.
+    Kind kind = Kind::None;
+    std::string detail;
 };
 
 Result decode(base::ByteView bytes, const Options& options = {});

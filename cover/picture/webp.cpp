@@ -41,6 +41,22 @@ Error fromStatus(VP8StatusCode status)
     }
 }
 
+// libwebp's status in words, for the detail of a refusal.
+const char* statusText(VP8StatusCode status)
+{
+    switch (status) {
+    case VP8_STATUS_OK: return "";
+    case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
+    case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR: return "bitstream error";
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported feature";
+    case VP8_STATUS_SUSPENDED: return "suspended";
+    case VP8_STATUS_USER_ABORT: return "user abort";
+    case VP8_STATUS_NOT_ENOUGH_DATA: return "not enough data";
+    }
+    return "";
+}
+
 Result still(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
 {
     const bool shrink = options.fitWidth > 0 && options.fitHeight > 0 && options.fitWidth <= features.width
@@ -79,26 +95,36 @@ Result still(base::ByteView bytes, const WebPBitstreamFeatures& features, const 
             status = VP8_STATUS_OK;
     }
     if (status != VP8_STATUS_OK)
-        return failure(fromStatus(status));
+        return failure(fromStatus(status), statusText(status));
 
     Picture picture;
     picture.kind = Kind::Webp;
     picture.width = features.width;
     picture.height = features.height;
     picture.frames.push_back(std::move(frame));
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
-Result animation(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+// An animation's canvas against the limits, before anything is made for it.
+Error checkCanvas(base::ByteView bytes, const WebPBitstreamFeatures& features, const Limits& limits)
 {
     const std::uint64_t canvasPixels =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     // A frame may be a single pixel on a vast canvas: as for a GIF's screen.
     if (canvasPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()))
-        return failure(Error::TooLarge);
+        return Error::TooLarge;
+    if (canvasPixels * 4 > limits.maxFrameBytes || limits.maxFrames < 1)
+        return Error::TooLarge;
+    return Error::None;
+}
+
+Result animation(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+{
+    if (const Error e = checkCanvas(bytes, features, options.limits); e != Error::None)
+        return failure(e);
+    const std::uint64_t canvasPixels =
+        static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     const std::uint64_t frameBytes = canvasPixels * 4;
-    if (frameBytes > options.limits.maxFrameBytes || options.limits.maxFrames < 1)
-        return failure(Error::TooLarge);
 
     WebPAnimDecoderOptions decoderOptions;
     if (!WebPAnimDecoderOptionsInit(&decoderOptions))
@@ -145,10 +171,42 @@ Result animation(base::ByteView bytes, const WebPBitstreamFeatures& features, co
     }
     if (picture.frames.empty())
         return failure(Error::Corrupt);
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
 } // namespace
+
+ProbeResult probeWebp(base::ByteView bytes, const Limits& limits)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
+        return refused(Kind::Webp, bytes.size() < 12 ? Error::Truncated : Error::BadHeader);
+    // The library reads the container and the bitstream headers only.
+    WebPBitstreamFeatures features;
+    if (const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features); status != VP8_STATUS_OK)
+        return refused(Kind::Webp, fromStatus(status), statusText(status));
+    if (const Error e = checkSize(features.width, features.height, limits); e != Error::None)
+        return refused(Kind::Webp, e);
+    if (!features.has_animation)
+        return probed(Kind::Webp, features.width, features.height);
+    if (const Error e = checkCanvas(bytes, features, limits); e != Error::None)
+        return refused(Kind::Webp, e);
+    // The frames: ANMF chunks at the top level of the RIFF, each padded to
+    // an even length.
+    int frames = 0;
+    for (std::size_t pos = 12; bytes.size() - pos >= 8;) {
+        const std::uint64_t size = le32(bytes.data() + pos + 4);
+        if (std::memcmp(bytes.data() + pos, "ANMF", 4) == 0)
+            ++frames;
+        const std::uint64_t next = pos + 8 + size + (size & 1);
+        if (next > bytes.size())
+            break;
+        pos = static_cast<std::size_t>(next);
+    }
+    // An animation of no frame has nothing to show (the decoder finds none either).
+    if (frames == 0)
+        return refused(Kind::Webp, Error::Corrupt, "an animation without frames");
+    return probed(Kind::Webp, features.width, features.height, frames);
+}
 
 Result decodeWebp(base::ByteView bytes, const Options& options)
 {
@@ -156,7 +214,7 @@ Result decodeWebp(base::ByteView bytes, const Options& options)
         return failure(bytes.size() < 12 ? Error::Truncated : Error::BadHeader);
     WebPBitstreamFeatures features;
     if (const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features); status != VP8_STATUS_OK)
-        return failure(fromStatus(status));
+        return failure(fromStatus(status), statusText(status));
     if (const Error e = checkSize(features.width, features.height, options.limits); e != Error::None)
         return failure(e);
     return features.has_animation ? animation(bytes, features, options) : still(bytes, features, options);

@@ -3,6 +3,7 @@
 // files are written here with libwebp's own encoders.
 #include "cover/picture/decoders.h"
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
 #include "picture_test_util.h"
 
 #include <webp/encode.h>
@@ -157,6 +158,11 @@ TEST(PictureWebp, AnAnimationIsCompositedFrameByFrameWithItsDurations)
     }
     const Bytes file = animation(w, h, frames);
     ASSERT_EQ(chunkAt12(file), "VP8X");
+    const auto probed = cover::picture::probe(file);
+    ASSERT_TRUE(probed.probe) << cover::picture::describe(probed.refusal);
+    EXPECT_EQ(probed.probe->frames, 3);
+    EXPECT_EQ(probed.probe->width, w);
+    EXPECT_EQ(probed.probe->height, h);
 
     const auto r = cover::picture::decode(file);
     ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
