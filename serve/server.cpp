@@ -4,6 +4,8 @@
 #include "app/render/renderer.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
+#include "cover/picture/refusal.h"
 
 #include <microhttpd.h>
 
@@ -46,6 +48,10 @@ namespace serve {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The longest request address taken, as proxies and browsers take them:
+// long texts belong in a POST.
+constexpr std::size_t kMaxUriBytes = 8192;
 
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
@@ -395,6 +401,7 @@ struct Request {
     std::string address = "-";
     std::string method = "-";
     std::string path = "-"; // for the log: no query, escaped
+    std::size_t uriLength = 0;
     bool handled = false; // the access handler has seen the headers
     int status = 0;
     std::uint64_t bytes = 0;
@@ -580,39 +587,38 @@ const char* coverFormat(const std::string& value)
     return nullptr;
 }
 
+// A picture refusal as the server answers it: status and code from the
+// picture side's one table, its sentence, and what to send instead.
+Refusal pictureRefusal(const cover::picture::Refusal& why, std::uint64_t maxPixels)
+{
+    const cover::picture::RefusalText& row = cover::picture::refusalText(why.code);
+    std::string message = cover::picture::describe(why);
+    if (why.code == cover::picture::Error::TooLarge)
+        message += "; this server takes at most " + std::to_string(maxPixels / (1024 * 1024)) + " megapixels";
+    return Refusal{row.httpStatus, row.name, message + "; send a " + kKindsTaken + " file"};
+}
+
 // Why a posted picture can't be taken, or nothing; `decodeBytes` gets what
-// drawing it will take. The check runs on the HTTP thread with the server's
-// own pixel cap: a JPEG at its smallest DCT scale, every other kind at its
-// first frame, so a refused picture never reaches the drawing thread.
+// drawing it will take. Only the headers are read here, on the HTTP thread
+// (no pixel is decoded before the drawing thread takes the picture), with
+// the server's own pixel cap.
 std::optional<Refusal> checkPicture(const std::string& bytes, std::uint64_t maxPixels, std::uint64_t& decodeBytes)
 {
+    namespace picture = cover::picture;
     if (bytes.empty())
-        return refusal(422, "picture-empty", std::string("the picture is empty; send a ") + kKindsTaken + " file");
-    cover::picture::Options options;
-    options.allFrames = false;
-    options.minWidth = 1;
-    options.minHeight = 1;
-    options.limits.maxPixels = maxPixels;
+        return pictureRefusal(picture::Refusal{picture::Kind::None, picture::Error::FileEmpty, {}}, maxPixels);
+    picture::Limits limits;
+    limits.maxPixels = maxPixels;
     const base::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const cover::picture::Result result = cover::picture::decode(view, options);
-    switch (result.error) {
-    case cover::picture::Error::None: {
-        const std::uint64_t pixels = static_cast<std::uint64_t>(result.picture->width) * result.picture->height;
-        decodeBytes = pixels * 4;
-        return std::nullopt;
-    }
-    case cover::picture::Error::TooLarge:
-        return refusal(413, "picture-too-large",
-                       "the picture is too large: at most " + std::to_string(maxPixels / (1024 * 1024))
-                           + " megapixels are taken");
-    case cover::picture::Error::Unrecognised:
-        return refusal(422, "picture-unrecognised",
-                       std::string("the picture is of no kind that is taken: send a ") + kKindsTaken + " file");
-    default:
-        return refusal(422, "picture-corrupt",
-                       std::string("the picture can't be shown (") + cover::picture::toString(result.error)
-                           + "); send a " + kKindsTaken + " file");
-    }
+    const picture::ProbeResult found = picture::probe(view, limits);
+    if (!found)
+        return pictureRefusal(found.refusal, maxPixels);
+    // The first frame at its natural size, or a JPEG at the DCT scale that
+    // still covers the frame (a quarter a side, for the photos that matter).
+    decodeBytes = static_cast<std::uint64_t>(found.probe->width) * static_cast<std::uint64_t>(found.probe->height) * 4;
+    if (found.probe->kind == picture::Kind::Jpeg)
+        decodeBytes /= 16;
+    return std::nullopt;
 }
 
 const char* reasonFor(int status)
@@ -722,6 +728,7 @@ private:
         auto* self = static_cast<Server*>(cls);
         auto* r = new Request;
         r->path = loggedPath(uri);
+        r->uriLength = std::strlen(uri);
         const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         if (info)
             r->address = addressOf(info->client_addr);
@@ -887,6 +894,9 @@ private:
         if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
             info && info->header_size > settings_.maxHeaderBytes)
             return refuse(c, r, refusal(431, "headers-too-large", reasonFor(431)), {}, true);
+        // Long texts belong in a POST; an address this long is no cover's.
+        if (r->uriLength > kMaxUriBytes)
+            return refuse(c, r, refusal(414, "address-too-long", reasonFor(414)));
         std::uint64_t declared = 0;
         if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length"))
             declared = std::strtoull(length, nullptr, 10);
