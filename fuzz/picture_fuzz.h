@@ -108,9 +108,11 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         require(f.delayMs >= 0);
 
     // A BMP, PCX or PNG fitted row by row is the whole picture scaled, to
-    // the bit (a WebP shrunk by libwebp rounds its own way).
+    // the bit, and so is a GIF's first frame painted band by band (a WebP
+    // shrunk by libwebp rounds its own way).
     const bool exactFit = p.kind == cover::picture::Kind::Bmp || p.kind == cover::picture::Kind::Pcx256
-        || p.kind == cover::picture::Kind::PcxMono || p.kind == cover::picture::Kind::Png;
+        || p.kind == cover::picture::Kind::PcxMono || p.kind == cover::picture::Kind::Png
+        || (p.kind == cover::picture::Kind::Gif && !options.allFrames);
     const cover::picture::Frame& only = p.frames.front();
     if (mayFit && exactFit && only.width == options.fitWidth && only.height == options.fitHeight) {
         cover::picture::Options whole = options;

@@ -237,7 +237,10 @@ public:
         if (direct_ ? components != 4 : components != 1 && components != 3 && components != 4)
             return failure(Error::Unsupported);
 
-        if (fitting()) {
+        // A photo stored turned is turned at the reduced size, then fitted,
+        // as a whole decode turned and then scaled would be: fitting the
+        // stored rows first rounds its sums in the other order.
+        if (fitting() && orientation_ == 1) {
             readFitted(components);
         } else {
             const int w = static_cast<int>(cinfo_.output_width), h = static_cast<int>(cinfo_.output_height);
@@ -250,6 +253,8 @@ public:
                 readDirect();
             else
                 readConverted(components);
+            if (fitting() && (frame_.width != options_.fitWidth || frame_.height != options_.fitHeight))
+                frame_ = scaleArea(frame_, options_.fitWidth, options_.fitHeight);
         }
         // No jpeg_finish_decompress: whatever follows the last row (or its
         // absence, in a file cut short) changes nothing that is shown.
@@ -389,10 +394,8 @@ private:
     {
         const JDIMENSION width = cinfo_.output_width;
         const bool grey = !direct_ && components == 1;
-        // Fitted as stored, then turned: the fitted frame is small.
-        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height),
-                        swap_ ? options_.fitHeight : options_.fitWidth, swap_ ? options_.fitWidth : options_.fitHeight,
-                        grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
+        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height), options_.fitWidth,
+                        options_.fitHeight, grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
         // Room for kRowsPerCall rows of 0xAARRGGBB pixels (or of grey bytes).
         rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
         JSAMPARRAY converted = direct_ || grey
@@ -421,8 +424,6 @@ private:
             }
         }
         frame_ = scaler_->take();
-        if (orientation_ != 1)
-            frame_ = orient(frame_, orientation_);
     }
 
     // The library hands out up to its own row group per call (4 rows at most

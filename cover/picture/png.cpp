@@ -189,8 +189,10 @@ Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind)
     // Pass rows land spread over the picture; every byte is turned at the end.
     if (interlaced)
         toArgb(frame.pixels.data(), frame.pixels.size());
-    if (fitting)
+    if (fitting) {
+        scaler->endTransparent(); // a file cut short: as the whole picture's transparent rest
         frame = scaler->take();
+    }
 
     Picture picture;
     picture.kind = kind;

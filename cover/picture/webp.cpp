@@ -13,6 +13,7 @@
 // frame, blending and disposal applied, and each canvas is kept as a frame
 // that stays for its duration, like a GIF's: a stored 0 stays 50 ms, and the
 // GIF limits on frames, frame memory and canvas size hold.
+#include "cover/picture/area_scaler.h"
 #include "cover/picture/decoders.h"
 
 #include <webp/decode.h>
@@ -59,8 +60,11 @@ const char* statusText(VP8StatusCode status)
 
 Result still(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
 {
+    // Already the size wanted, it is decoded plainly: libwebp's scaler
+    // would still run over it, and it fringes colour edges.
     const bool shrink = options.fitWidth > 0 && options.fitHeight > 0 && options.fitWidth <= features.width
-        && options.fitHeight <= features.height;
+        && options.fitHeight <= features.height
+        && (options.fitWidth != features.width || options.fitHeight != features.height);
     Frame frame;
     frame.width = shrink ? options.fitWidth : features.width;
     frame.height = shrink ? options.fitHeight : features.height;
@@ -174,6 +178,121 @@ Result animation(base::ByteView bytes, const WebPBitstreamFeatures& features, co
     return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
+struct DeleteDemuxer {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+// Decodes one frame's bitstream (its ALPH and VP8, or VP8L, chunks) into
+// `out` at `stride` bytes a row, `width` x `height` as stored, or scaled to
+// that size by libwebp when `scaled`.
+VP8StatusCode decodeFragment(const WebPIterator& frame, std::uint8_t* out, int stride, std::size_t size, int width,
+                             int height, bool scaled)
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return VP8_STATUS_INVALID_PARAM;
+    config.output.colorspace = kMode;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = out;
+    config.output.u.RGBA.stride = stride;
+    config.output.u.RGBA.size = size;
+    if (scaled) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = width;
+        config.options.scaled_height = height;
+    }
+    return WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+}
+
+// Fragments of more pixels than this are shrunk by libwebp as they decode
+// when the first frame is fitted, not held at their own size.
+constexpr std::uint64_t kFragmentPixels = 4u << 20;
+
+// The first frame of an animation alone, as the animation decoder makes it:
+// a key frame on a transparent canvas, its bitstream decoded straight into
+// its rectangle, no blending. Fitted, only the frame's own rectangle is
+// decoded and the canvas's rows go through the area scaler around it (the
+// canvas scaled, to the bit); a vast frame is shrunk by libwebp to its share
+// of the fitted size instead. Not fitted, one canvas is all it takes.
+Result firstFrame(base::ByteView bytes, const WebPBitstreamFeatures& features, const Options& options)
+{
+    if (const Error e = checkCanvas(bytes, features, options.limits); e != Error::None)
+        return failure(e);
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPDemuxer, DeleteDemuxer> demuxer(WebPDemux(&data));
+    if (!demuxer)
+        return failure(Error::Corrupt, "the animation's container is damaged");
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demuxer.get(), 1, &frame))
+        return failure(Error::Corrupt, "an animation without frames");
+    const std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> release(&frame, WebPDemuxReleaseIterator);
+    const int canvasW = features.width, canvasH = features.height;
+    if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width < 1 || frame.height < 1
+        || frame.x_offset + frame.width > canvasW || frame.y_offset + frame.height > canvasH)
+        return failure(Error::Corrupt, "a frame outside the canvas");
+
+    Picture picture;
+    picture.kind = Kind::Webp;
+    picture.width = canvasW;
+    picture.height = canvasH;
+    const bool fitting = options.fitWidth > 0 && options.fitHeight > 0;
+    Frame out;
+    if (!fitting) {
+        out.width = canvasW;
+        out.height = canvasH;
+        out.pixels.assign(static_cast<std::size_t>(canvasW) * static_cast<std::size_t>(canvasH), 0u);
+        auto* at = reinterpret_cast<std::uint8_t*>(
+            out.pixels.data() + static_cast<std::size_t>(frame.y_offset) * canvasW + frame.x_offset);
+        const std::size_t size = (static_cast<std::size_t>(frame.height - 1) * canvasW + frame.width) * 4;
+        if (const VP8StatusCode status = decodeFragment(frame, at, canvasW * 4, size, frame.width, frame.height, false);
+            status != VP8_STATUS_OK)
+            return failure(fromStatus(status), statusText(status));
+    } else if (static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height) <= kFragmentPixels
+               || options.fitWidth > canvasW || options.fitHeight > canvasH) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frame.width)
+                                          * static_cast<std::size_t>(frame.height));
+        if (const VP8StatusCode status =
+                decodeFragment(frame, reinterpret_cast<std::uint8_t*>(pixels.data()), frame.width * 4,
+                               pixels.size() * 4, frame.width, frame.height, false);
+            status != VP8_STATUS_OK)
+            return failure(fromStatus(status), statusText(status));
+        AreaScaler scaler(canvasW, canvasH, options.fitWidth, options.fitHeight);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(canvasW), 0u);
+        for (int y = 0; y < canvasH; ++y) {
+            const bool inside = y >= frame.y_offset && y < frame.y_offset + frame.height;
+            if (inside)
+                std::copy_n(pixels.data() + static_cast<std::size_t>(y - frame.y_offset) * frame.width, frame.width,
+                            row.begin() + frame.x_offset);
+            scaler.push(row.data());
+            if (inside)
+                std::fill_n(row.begin() + frame.x_offset, frame.width, 0u);
+        }
+        out = scaler.take();
+    } else {
+        // The frame's rectangle in the fitted frame, its edges rounded to
+        // whole pixels.
+        const auto scaled = [](int at, int canvas, int fit) {
+            return static_cast<int>((static_cast<std::int64_t>(at) * fit + canvas / 2) / canvas);
+        };
+        const int x0 = std::min(scaled(frame.x_offset, canvasW, options.fitWidth), options.fitWidth - 1);
+        const int y0 = std::min(scaled(frame.y_offset, canvasH, options.fitHeight), options.fitHeight - 1);
+        const int x1 = std::max(x0 + 1, scaled(frame.x_offset + frame.width, canvasW, options.fitWidth));
+        const int y1 = std::max(y0 + 1, scaled(frame.y_offset + frame.height, canvasH, options.fitHeight));
+        out.width = options.fitWidth;
+        out.height = options.fitHeight;
+        out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0u);
+        const int w = std::min(x1, out.width) - x0, h = std::min(y1, out.height) - y0;
+        auto* at = reinterpret_cast<std::uint8_t*>(out.pixels.data() + static_cast<std::size_t>(y0) * out.width + x0);
+        const std::size_t size = (static_cast<std::size_t>(h - 1) * out.width + w) * 4;
+        if (const VP8StatusCode status = decodeFragment(frame, at, out.width * 4, size, w, h, true);
+            status != VP8_STATUS_OK)
+            return failure(fromStatus(status), statusText(status));
+    }
+    out.delayMs = frame.duration <= 0 ? 50 : frame.duration;
+    picture.frames.push_back(std::move(out));
+    return Result{std::move(picture), Error::None, Kind::None, {}};
+}
+
 } // namespace
 
 ProbeResult probeWebp(base::ByteView bytes, const Limits& limits)
@@ -217,7 +336,9 @@ Result decodeWebp(base::ByteView bytes, const Options& options)
         return failure(fromStatus(status), statusText(status));
     if (const Error e = checkSize(features.width, features.height, options.limits); e != Error::None)
         return failure(e);
-    return features.has_animation ? animation(bytes, features, options) : still(bytes, features, options);
+    if (!features.has_animation)
+        return still(bytes, features, options);
+    return options.allFrames ? animation(bytes, features, options) : firstFrame(bytes, features, options);
 }
 
 } // namespace cover::picture::detail
