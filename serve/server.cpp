@@ -2,6 +2,7 @@
 
 #include "app/identity.h"
 #include "app/render/renderer.h"
+#include "app/render/text_keys.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 #include "cover/picture/probe.h"
@@ -55,7 +56,7 @@ constexpr std::size_t kMaxUriBytes = 8192;
 
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
-constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
+const std::string kKnownFields = app::render::textKeyList() + ", format";
 
 // The server's own refusals: status, the stable code a program can test
 // and the sentence people read. Picture refusals come from the picture
@@ -249,6 +250,7 @@ public:
         MHD_Connection* connection = nullptr;
         // Filled on the main thread, read once the connection is resumed.
         QByteArray bytes;
+        cover::picture::Refusal refusal;
         QString error;
     };
 
@@ -296,9 +298,11 @@ private:
                 job = jobs_.front();
                 jobs_.pop_front();
             }
-            const QImage cover = window_.render(job->request, job->error);
-            if (!cover.isNull())
-                job->bytes = app::render::encodeCover(cover, job->format, job->error);
+            app::render::Drawn drawn = window_.draw(job->request);
+            job->refusal = std::move(drawn.refusal);
+            job->error = drawn.error;
+            if (!drawn.cover.isNull())
+                job->bytes = app::render::encodeCover(drawn.cover, job->format, job->error);
             job->request = {};
             {
                 std::lock_guard lock(mutex_);
@@ -567,14 +571,6 @@ std::optional<Refusal> decodeText(const std::string& name, const std::string& va
                        "text \"" + name + "\" has " + std::to_string(chars) + " characters; at most "
                            + std::to_string(maxChars) + " are taken");
     return std::nullopt;
-}
-
-int textIndex(const std::string& name)
-{
-    for (int i = 0; i < 6; ++i)
-        if (name == app::render::kTextKeys[i])
-            return i;
-    return -1;
 }
 
 // "png" or "jpeg" from the format field, or nullptr.
@@ -962,8 +958,8 @@ private:
             {"ETag", pageTag_},
             {"Cache-Control", "no-cache"},
             {"Content-Security-Policy",
-             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src 'self' blob: "
-             "data:; connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'"},
+             "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+             "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
             {"Referrer-Policy", "no-referrer"}};
         if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), pageTag_))
             return answer(c, r, 304, "", nullptr, headers);
@@ -998,7 +994,7 @@ private:
                     return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
                 continue;
             }
-            const int index = textIndex(name);
+            const int index = app::render::textKeyIndex(name);
             if (index < 0)
                 return refuse(
                     c, r,
@@ -1124,10 +1120,10 @@ private:
                 r->held = 0;
             }
             if (job.bytes.isEmpty()) {
-                if (url == "/cover" && job.error.startsWith(QLatin1String("the picture")))
-                    return refuse(
-                        c, r,
-                        refusal(422, "picture-corrupt", job.error.toStdString() + "; send a " + kKindsTaken + " file"));
+                // The probe passed, but the decoding can still refuse what
+                // the headers promised (damaged coded data).
+                if (job.refusal)
+                    return refuse(c, r, pictureRefusal(job.refusal, settings_.maxPicturePixels));
                 return refuse(c, r,
                               refusal(500, "draw-failed", "the cover could not be drawn: " + job.error.toStdString()));
             }
@@ -1164,7 +1160,7 @@ private:
                     return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
                 continue;
             }
-            const int index = textIndex(name);
+            const int index = app::render::textKeyIndex(name);
             if (index < 0)
                 return refuse(
                     c, r,
