@@ -50,6 +50,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What decoding a picture scaled to the cover's frame as it is read holds at
+// most: the 560 x 816 frame and some rows, with room to spare.
+constexpr std::uint64_t kFittedDecodeBytes = 8ull * 1024 * 1024;
+
 // The longest request address taken, as proxies and browsers take them:
 // long texts belong in a POST.
 constexpr std::size_t kMaxUriBytes = 8192;
@@ -609,11 +613,17 @@ std::optional<Refusal> checkPicture(const std::string& bytes, std::uint64_t maxP
     const picture::ProbeResult found = picture::probe(view, limits);
     if (!found)
         return pictureRefusal(found.refusal, maxPixels);
-    // The first frame at its natural size, or a JPEG at the DCT scale that
-    // still covers the frame (a quarter a side, for the photos that matter).
-    decodeBytes = static_cast<std::uint64_t>(found.probe->width) * static_cast<std::uint64_t>(found.probe->height) * 4;
-    if (found.probe->kind == picture::Kind::Jpeg)
-        decodeBytes /= 16;
+    // What decoding it will hold. Most kinds are scaled to the frame row by
+    // row as they are decoded (a GIF's first frame too), so a few of the
+    // frame's rows and the frame itself; a PNG is counted whole, since an
+    // interlaced one is decoded whole and the headers read here don't say.
+    const picture::Kind kind = found.probe->kind;
+    const std::uint64_t whole =
+        static_cast<std::uint64_t>(found.probe->width) * static_cast<std::uint64_t>(found.probe->height) * 4;
+    const bool fitted = kind == picture::Kind::Jpeg || kind == picture::Kind::Bmp || kind == picture::Kind::Pcx256
+        || kind == picture::Kind::PcxMono || kind == picture::Kind::Gif
+        || (kind == picture::Kind::Webp && found.probe->frames == 1);
+    decodeBytes = fitted ? std::min<std::uint64_t>(whole, kFittedDecodeBytes) : whole;
     return std::nullopt;
 }
 
