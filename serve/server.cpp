@@ -875,25 +875,27 @@ private:
         // Framing: one Content-Length of digits, never beside a
         // Transfer-Encoding, so that no proxy in front reads this request's
         // end elsewhere.
-        int lengths = 0;
-        bool badLength = false;
+        struct Lengths {
+            int count = 0;
+            bool bad = false;
+        } lengths;
         MHD_get_connection_values(
             c, MHD_HEADER_KIND,
             [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
-                auto* p = static_cast<std::pair<int*, bool*>*>(cls);
+                auto* seen = static_cast<Lengths*>(cls);
                 if (strcasecmp(key, "Content-Length") == 0) {
-                    ++*p->first;
-                    if (!value || !*value || std::strspn(value, "0123456789") != std::strlen(value)
-                        || std::strlen(value) > 18)
-                        *p->second = true;
+                    ++seen->count;
+                    const std::size_t n = value ? std::strlen(value) : 0;
+                    if (n == 0 || n > 18 || std::strspn(value, "0123456789") != n)
+                        seen->bad = true;
                 }
                 return MHD_YES;
             },
-            std::make_unique<std::pair<int*, bool*>>(&lengths, &badLength).get());
+            &lengths);
         const char* transfer = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Transfer-Encoding");
-        if (lengths > 1 || badLength)
+        if (lengths.count > 1 || lengths.bad)
             return refuse(c, r, refusal(400, "bad-content-length", "Content-Length must be one number"), {}, true);
-        if (lengths == 1 && transfer)
+        if (lengths.count == 1 && transfer)
             return refuse(c, r,
                           refusal(400, "bad-framing", "Content-Length and Transfer-Encoding may not come together"), {},
                           true);
