@@ -142,8 +142,11 @@ public:
         const auto it = open_.find(c);
         if (it == open_.end())
             return;
+        // The request line is part of the request's headers: their time
+        // runs on from when the connection began waiting.
+        if (!(phase == Phase::Headers && it->second.phase == Phase::Waiting))
+            it->second.since = Clock::now();
         it->second.phase = phase;
-        it->second.since = Clock::now();
         it->second.bytes = bytes;
     }
 
