@@ -1068,8 +1068,10 @@ private:
         if (r->formError)
             return MHD_YES;
         const std::string name(key ? key : "");
-        // A part starts at offset 0; one already seen is a field given twice.
-        if (offset == 0 && r->fields.count(name)) {
+        // A part starts at offset 0; one already seen is a field given twice
+        // (unless it is the same part, after a first call with no bytes).
+        const auto seen = r->fields.find(name);
+        if (offset == 0 && seen != r->fields.end() && !(r->lastKey == name && seen->second.value.empty())) {
             r->formError = refusal(400, "field-twice", "\"" + name.substr(0, 100) + "\" is given twice");
             return MHD_YES;
         }
