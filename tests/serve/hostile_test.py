@@ -414,12 +414,11 @@ class SocketActivationTest(unittest.TestCase):
                 port = s.getsockname()[1]
 
                 def as_fd3():
-                    os.dup2(s.fileno(), 3)
-                    os.set_inheritable(3, True)
+                    os.dup2(s.fileno(), 3)  # inheritable, unlike the original
 
                 proc = subprocess.Popen(
                     ["sh", "-c", 'LISTEN_PID=$$ LISTEN_FDS=1 exec "$0" "$@"', SERVE, "--listen", "127.0.0.1:1", *args],
-                    stderr=subprocess.PIPE, preexec_fn=as_fd3, pass_fds=(s.fileno(),),
+                    stderr=subprocess.PIPE, preexec_fn=as_fd3, close_fds=False,
                     env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
                 try:
                     line = proc.stderr.readline().decode()
