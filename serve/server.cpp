@@ -2,6 +2,7 @@
 
 #include "app/identity.h"
 #include "app/render/renderer.h"
+#include "app/render/text_keys.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 #include "cover/picture/probe.h"
@@ -49,13 +50,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What decoding a picture scaled to the cover's frame as it is read holds at
+// most: the 560 x 816 frame and some rows, with room to spare.
+constexpr std::uint64_t kFittedDecodeBytes = 8ull * 1024 * 1024;
+
 // The longest request address taken, as proxies and browsers take them:
 // long texts belong in a POST.
 constexpr std::size_t kMaxUriBytes = 8192;
 
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
-constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
+const std::string kKnownFields = app::render::textKeyList() + ", format";
 
 // The server's own refusals: status, the stable code a program can test
 // and the sentence people read. Picture refusals come from the picture
@@ -137,8 +142,11 @@ public:
         const auto it = open_.find(c);
         if (it == open_.end())
             return;
+        // The request line is part of the request's headers: their time
+        // runs on from when the connection began waiting.
+        if (!(phase == Phase::Headers && it->second.phase == Phase::Waiting))
+            it->second.since = Clock::now();
         it->second.phase = phase;
-        it->second.since = Clock::now();
         it->second.bytes = bytes;
     }
 
@@ -249,6 +257,7 @@ public:
         MHD_Connection* connection = nullptr;
         // Filled on the main thread, read once the connection is resumed.
         QByteArray bytes;
+        cover::picture::Refusal refusal;
         QString error;
     };
 
@@ -296,9 +305,11 @@ private:
                 job = jobs_.front();
                 jobs_.pop_front();
             }
-            const QImage cover = window_.render(job->request, job->error);
-            if (!cover.isNull())
-                job->bytes = app::render::encodeCover(cover, job->format, job->error);
+            app::render::Drawn drawn = window_.draw(job->request);
+            job->refusal = std::move(drawn.refusal);
+            job->error = drawn.error;
+            if (!drawn.cover.isNull())
+                job->bytes = app::render::encodeCover(drawn.cover, job->format, job->error);
             job->request = {};
             {
                 std::lock_guard lock(mutex_);
@@ -569,14 +580,6 @@ std::optional<Refusal> decodeText(const std::string& name, const std::string& va
     return std::nullopt;
 }
 
-int textIndex(const std::string& name)
-{
-    for (int i = 0; i < 6; ++i)
-        if (name == app::render::kTextKeys[i])
-            return i;
-    return -1;
-}
-
 // "png" or "jpeg" from the format field, or nullptr.
 const char* coverFormat(const std::string& value)
 {
@@ -613,11 +616,17 @@ std::optional<Refusal> checkPicture(const std::string& bytes, std::uint64_t maxP
     const picture::ProbeResult found = picture::probe(view, limits);
     if (!found)
         return pictureRefusal(found.refusal, maxPixels);
-    // The first frame at its natural size, or a JPEG at the DCT scale that
-    // still covers the frame (a quarter a side, for the photos that matter).
-    decodeBytes = static_cast<std::uint64_t>(found.probe->width) * static_cast<std::uint64_t>(found.probe->height) * 4;
-    if (found.probe->kind == picture::Kind::Jpeg)
-        decodeBytes /= 16;
+    // What decoding it will hold. Most kinds are scaled to the frame row by
+    // row as they are decoded (a GIF's first frame too), so a few of the
+    // frame's rows and the frame itself; a PNG is counted whole, since an
+    // interlaced one is decoded whole and the headers read here don't say.
+    const picture::Kind kind = found.probe->kind;
+    const std::uint64_t whole =
+        static_cast<std::uint64_t>(found.probe->width) * static_cast<std::uint64_t>(found.probe->height) * 4;
+    const bool fitted = kind == picture::Kind::Jpeg || kind == picture::Kind::Bmp || kind == picture::Kind::Pcx256
+        || kind == picture::Kind::PcxMono || kind == picture::Kind::Gif
+        || (kind == picture::Kind::Webp && found.probe->frames == 1);
+    decodeBytes = fitted ? std::min<std::uint64_t>(whole, kFittedDecodeBytes) : whole;
     return std::nullopt;
 }
 
@@ -869,25 +878,27 @@ private:
         // Framing: one Content-Length of digits, never beside a
         // Transfer-Encoding, so that no proxy in front reads this request's
         // end elsewhere.
-        int lengths = 0;
-        bool badLength = false;
+        struct Lengths {
+            int count = 0;
+            bool bad = false;
+        } lengths;
         MHD_get_connection_values(
             c, MHD_HEADER_KIND,
             [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
-                auto* p = static_cast<std::pair<int*, bool*>*>(cls);
+                auto* seen = static_cast<Lengths*>(cls);
                 if (strcasecmp(key, "Content-Length") == 0) {
-                    ++*p->first;
-                    if (!value || !*value || std::strspn(value, "0123456789") != std::strlen(value)
-                        || std::strlen(value) > 18)
-                        *p->second = true;
+                    ++seen->count;
+                    const std::size_t n = value ? std::strlen(value) : 0;
+                    if (n == 0 || n > 18 || std::strspn(value, "0123456789") != n)
+                        seen->bad = true;
                 }
                 return MHD_YES;
             },
-            std::make_unique<std::pair<int*, bool*>>(&lengths, &badLength).get());
+            &lengths);
         const char* transfer = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Transfer-Encoding");
-        if (lengths > 1 || badLength)
+        if (lengths.count > 1 || lengths.bad)
             return refuse(c, r, refusal(400, "bad-content-length", "Content-Length must be one number"), {}, true);
-        if (lengths == 1 && transfer)
+        if (lengths.count == 1 && transfer)
             return refuse(c, r,
                           refusal(400, "bad-framing", "Content-Length and Transfer-Encoding may not come together"), {},
                           true);
@@ -962,8 +973,8 @@ private:
             {"ETag", pageTag_},
             {"Cache-Control", "no-cache"},
             {"Content-Security-Policy",
-             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src 'self' blob: "
-             "data:; connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'"},
+             "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+             "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
             {"Referrer-Policy", "no-referrer"}};
         if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), pageTag_))
             return answer(c, r, 304, "", nullptr, headers);
@@ -998,7 +1009,7 @@ private:
                     return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
                 continue;
             }
-            const int index = textIndex(name);
+            const int index = app::render::textKeyIndex(name);
             if (index < 0)
                 return refuse(
                     c, r,
@@ -1057,8 +1068,10 @@ private:
         if (r->formError)
             return MHD_YES;
         const std::string name(key ? key : "");
-        // A part starts at offset 0; one already seen is a field given twice.
-        if (offset == 0 && r->fields.count(name)) {
+        // A part starts at offset 0; one already seen is a field given twice
+        // (unless it is the same part, after a first call with no bytes).
+        const auto seen = r->fields.find(name);
+        if (offset == 0 && seen != r->fields.end() && !(r->lastKey == name && seen->second.value.empty())) {
             r->formError = refusal(400, "field-twice", "\"" + name.substr(0, 100) + "\" is given twice");
             return MHD_YES;
         }
@@ -1124,10 +1137,10 @@ private:
                 r->held = 0;
             }
             if (job.bytes.isEmpty()) {
-                if (url == "/cover" && job.error.startsWith(QLatin1String("the picture")))
-                    return refuse(
-                        c, r,
-                        refusal(422, "picture-corrupt", job.error.toStdString() + "; send a " + kKindsTaken + " file"));
+                // The probe passed, but the decoding can still refuse what
+                // the headers promised (damaged coded data).
+                if (job.refusal)
+                    return refuse(c, r, pictureRefusal(job.refusal, settings_.maxPicturePixels));
                 return refuse(c, r,
                               refusal(500, "draw-failed", "the cover could not be drawn: " + job.error.toStdString()));
             }
@@ -1164,7 +1177,7 @@ private:
                     return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
                 continue;
             }
-            const int index = textIndex(name);
+            const int index = app::render::textKeyIndex(name);
             if (index < 0)
                 return refuse(
                     c, r,

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace cover::picture::detail {
@@ -94,14 +95,24 @@ private:
 // store every 8th row from 0, every 8th from 4, every 4th from 2, then every
 // 2nd from 1), clipped to the screen. A frame may be far bigger than the
 // screen; runs of pixels that fall wholly outside it are stepped over without
-// being written out one by one. The canvas may be a band of the screen's
-// rows, starting at screen row bandTop: the rest is stepped over the same way.
+// being written out one by one.
+//
+// The canvas may be a band of the screen's rows, starting at screen row
+// bandTop: the rest is stepped over the same way. With `nextBand`, a plain
+// frame's rows move on through the bands as they come: when a row lands
+// below the band, nextBand hands the band on, readies the canvas for the
+// next one and says its first screen row (or -1: the screen has ended).
 class FramePainter {
 public:
+    using NextBand = std::function<int()>;
+
     FramePainter(Frame& canvas, int left, int top, int width, int height, bool interlaced,
-                 const std::array<std::uint32_t, 256>& palette, int transparent, int bandTop = 0)
+                 const std::array<std::uint32_t, 256>& palette, int transparent, int bandTop = 0,
+                 NextBand nextBand = {}, int screenRows = -1)
         : canvas_(canvas)
+        , nextBand_(interlaced ? NextBand() : std::move(nextBand))
         , bandTop_(bandTop)
+        , screenRows_(nextBand_ ? screenRows : bandTop + canvas.height)
         , left_(left)
         , top_(top)
         , width_(width)
@@ -111,7 +122,7 @@ public:
         , transparent_(transparent)
     {
         visibleCols_ = std::clamp(canvas.width - left, 0, width);
-        if (width_ <= 0 || height_ <= 0 || (!interlaced_ && pastBottom(0)))
+        if (width_ <= 0 || height_ <= 0 || !reachRow())
             done_ = true;
         else
             startRow();
@@ -141,7 +152,7 @@ public:
         while (n > 0) {
             if (p.row >= height_)
                 return false;
-            if (rowVisible(p.row) && p.col < visibleCols_)
+            if (rowReachable(p.row) && p.col < visibleCols_)
                 return true;
             const std::size_t inRow = static_cast<std::size_t>(width_ - p.col);
             if (n <= inRow)
@@ -192,6 +203,26 @@ private:
     std::int64_t canvasRow(int row) const { return static_cast<std::int64_t>(top_) + row - bandTop_; }
     bool rowVisible(int row) const { return canvasRow(row) >= 0 && canvasRow(row) < canvas_.height; }
     bool pastBottom(int row) const { return canvasRow(row) >= canvas_.height; }
+    // Whether the row can still show: in this band, or in one still to come.
+    bool rowReachable(int row) const
+    {
+        return canvasRow(row) >= 0 && static_cast<std::int64_t>(top_) + row < screenRows_;
+    }
+
+    // A plain frame's rows run downwards: a row below the band moves the
+    // bands on to it; past the screen's bottom nothing more can show.
+    bool reachRow()
+    {
+        if (interlaced_)
+            return true;
+        while (pastBottom(row_)) {
+            const int next = nextBand_ ? nextBand_() : -1;
+            if (next < 0)
+                return false;
+            bandTop_ = next;
+        }
+        return true;
+    }
 
     void nextRow()
     {
@@ -200,9 +231,7 @@ private:
         step(p);
         row_ = p.row;
         pass_ = p.pass;
-        // Rows run downwards in a plain frame: past the screen's bottom
-        // nothing more can show.
-        if (row_ >= height_ || (!interlaced_ && pastBottom(row_)))
+        if (row_ >= height_ || !reachRow())
             done_ = true;
         else
             startRow();
@@ -216,7 +245,9 @@ private:
     }
 
     Frame& canvas_;
+    NextBand nextBand_;
     int bandTop_;
+    std::int64_t screenRows_; // rows below this never show
     int left_, top_, width_, height_;
     bool interlaced_;
     const std::array<std::uint32_t, 256>& palette_;
@@ -393,40 +424,75 @@ struct FrameShape {
 };
 
 // The rows of the screen painted at a time when the first frame is fitted:
-// at most this many pixels are held besides the fitted frame.
+// at least this many pixels are held besides the fitted frame.
 constexpr std::uint64_t kBandPixels = 1u << 20;
+// An interlaced frame is decoded once for each band: at most this many.
+constexpr std::uint64_t kMaxInterlacedBands = 8;
 
 // The first frame alone, on a transparent screen, fitted to the options'
 // size: the screen is painted a band of rows at a time and each band goes
-// through the area scaler, so a vast screen never exists whole. Each band
-// decodes the frame's coded data again and paints only its own rows (a
-// plain frame stops at the band's bottom; an interlaced one has rows of
-// every band in each of its passes); a screen of up to kBandPixels takes
-// one pass. The result is the whole screen scaled, to the bit.
+// through the area scaler, so a vast screen never exists whole. A plain
+// frame's rows come top first, so one decode fills the bands in turn. An
+// interlaced frame has rows of every band in each of its passes: its coded
+// data is decoded again for each band, which paints only its own rows, and
+// its bands are larger so that there are at most kMaxInterlacedBands. A
+// screen of up to kBandPixels is one band. The result is the whole screen
+// scaled, to the bit.
 Frame fittedFirstFrame(const SubBlocks& data, int minCodeSize, const FrameShape& f, int screenW, int screenH,
                        const std::array<std::uint32_t, 256>& palette, int transparent, const Options& options,
                        bool& decodedAny)
 {
     AreaScaler scaler(screenW, screenH, options.fitWidth, options.fitHeight);
-    const int bandRows = static_cast<int>(std::clamp<std::uint64_t>(kBandPixels / static_cast<std::uint64_t>(screenW),
-                                                                    1, static_cast<std::uint64_t>(screenH)));
+    const auto w = static_cast<std::uint64_t>(screenW), h = static_cast<std::uint64_t>(screenH);
+    const std::uint64_t bandPixels =
+        f.interlaced ? std::max(kBandPixels, (w * h + kMaxInterlacedBands - 1) / kMaxInterlacedBands) : kBandPixels;
+    const int bandRows = static_cast<int>(std::clamp<std::uint64_t>(bandPixels / w, 1, h));
     Frame band;
     band.width = screenW;
-    const std::int64_t frameBottom = static_cast<std::int64_t>(f.top) + f.height;
-    for (int y0 = 0; y0 < screenH; y0 += bandRows) {
+    int y0 = 0;
+    const auto start = [&](int top) {
+        y0 = top;
         band.height = std::min(bandRows, screenH - y0);
         band.pixels.assign(static_cast<std::size_t>(band.width) * static_cast<std::size_t>(band.height), 0u);
-        // Bands the frame does not reach stay transparent without a decode.
-        if (f.width > 0 && f.height > 0 && f.top < y0 + band.height && frameBottom > y0) {
+    };
+    const auto hand = [&] {
+        for (int y = 0; y < band.height; ++y)
+            scaler.push(band.pixels.data() + static_cast<std::size_t>(y) * band.width);
+    };
+    // Hands the band on and readies the next: its first row, or -1.
+    const auto nextBand = [&]() -> int {
+        hand();
+        if (y0 + band.height >= screenH)
+            return -1;
+        start(y0 + band.height);
+        return y0;
+    };
+    const std::int64_t frameBottom = static_cast<std::int64_t>(f.top) + f.height;
+    const bool paints = f.width > 0 && f.height > 0;
+    start(0);
+    if (!f.interlaced) {
+        if (paints) {
             SubBlocks in = data;
-            FramePainter painter(band, f.left, f.top, f.width, f.height, f.interlaced, palette, transparent, y0);
+            FramePainter painter(band, f.left, f.top, f.width, f.height, false, palette, transparent, 0, nextBand,
+                                 screenH);
             decodeLzw(in, minCodeSize, painter);
             decodedAny = decodedAny || painter.decodedAny();
         }
-        for (int y = 0; y < band.height; ++y)
-            scaler.push(band.pixels.data() + static_cast<std::size_t>(y) * band.width);
+        // The band the frame ended in, and those below it, transparent.
+        while (nextBand() >= 0) { }
+        return scaler.take();
     }
-    return scaler.take();
+    for (;;) {
+        // Bands the frame does not reach stay transparent without a decode.
+        if (paints && f.top < y0 + band.height && frameBottom > y0) {
+            SubBlocks in = data;
+            FramePainter painter(band, f.left, f.top, f.width, f.height, true, palette, transparent, y0);
+            decodeLzw(in, minCodeSize, painter);
+            decodedAny = decodedAny || painter.decodedAny();
+        }
+        if (nextBand() < 0)
+            return scaler.take();
+    }
 }
 
 } // namespace

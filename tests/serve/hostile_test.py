@@ -403,6 +403,33 @@ class WorkersTest(unittest.TestCase):
         self.assertLess(time.monotonic() - start, 30)
 
 
+class SocketActivationTest(unittest.TestCase):
+    def test_socket_passed_by_the_service_manager(self):
+        # As systemd passes it: descriptor 3, LISTEN_FDS=1, LISTEN_PID the
+        # server's own; --listen is then not used. Workers share it.
+        for args in ([], ["--workers", "2"]):
+            with self.subTest(args=args), socket.socket() as s:
+                s.bind(("127.0.0.1", 0))
+                s.listen()
+                port = s.getsockname()[1]
+
+                def as_fd3():
+                    os.dup2(s.fileno(), 3)  # inheritable, unlike the original
+
+                proc = subprocess.Popen(
+                    ["sh", "-c", 'LISTEN_PID=$$ LISTEN_FDS=1 exec "$0" "$@"', SERVE, "--listen", "127.0.0.1:1", *args],
+                    stderr=subprocess.PIPE, preexec_fn=as_fd3, close_fds=False,
+                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                try:
+                    line = proc.stderr.readline().decode()
+                    self.assertIn(f"127.0.0.1:{port}/", line)
+                    self.assertEqual(get(port, "/healthz")[0], 200)
+                finally:
+                    proc.send_signal(signal.SIGTERM)
+                    self.assertEqual(proc.wait(timeout=30), 0)
+                    proc.stderr.close()
+
+
 class CrowdTest(unittest.TestCase):
     def crowd(self, clients, seconds=6, rate=40):
         """`clients` keep-alive connections asking for new covers, together

@@ -160,6 +160,7 @@ class ServeTest(unittest.TestCase):
             ("not UTF-8", "GET", "/cover.png?subject=%FF%FE", None, 400, "UTF-8"),
             ("unknown parameter", "GET", "/cover.png?colour=red", None, 400, "unknown parameter"),
             ("twice", "GET", "/cover.png?subject=a&subject=b", None, 400, "twice"),
+            ("twice posted", "POST", "/cover", multipart([("subject", "a"), ("subject", "b")]), 400, "twice"),
             ("bad format", "GET", "/cover.png?format=gif", None, 400, "png or jpg"),
             ("bad format posted", "POST", "/cover", multipart([("format", "tiff")]), 400, "png or jpg"),
             ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422, "JPEG, PNG, WebP"),

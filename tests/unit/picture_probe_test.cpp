@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 
@@ -54,15 +53,17 @@ TEST(PictureProbe, SaysKindSizeAndFramesFromHeadersAlone)
         f.width = f.height = 1;
         f.indices = {1};
     }
-    // A 4096x4096 PNG bomb: its header says 64 MiB of pixels, its bytes are few.
+    // A 4096x4096 PNG whose image data is not even deflated: the probe
+    // never reads it (a decode would refuse it), so it costs nothing.
     png_test::Png big;
     big.width = big.height = 4096;
     big.colourType = 0;
     big.depth = 1;
     Bytes bomb = png_test::kSignature;
     png_test::chunk(bomb, "IHDR", png_test::ihdr(big));
-    png_test::chunk(bomb, "IDAT", deflated(513 * 4096));
+    png_test::chunk(bomb, "IDAT", Bytes(64, 0xA5));
     png_test::chunk(bomb, "IEND", {});
+    EXPECT_FALSE(cover::picture::decode(bomb).picture);
 
     struct Case {
         const char* name;
@@ -76,17 +77,13 @@ TEST(PictureProbe, SaysKindSizeAndFramesFromHeadersAlone)
         {"4096x4096 PNG", bomb, Kind::Png, 4096, 4096, 1},
     };
     for (const Case& c : cases) {
-        const auto started = std::chrono::steady_clock::now();
         const cover::picture::ProbeResult r = cover::picture::probe(c.bytes);
-        const auto took = std::chrono::steady_clock::now() - started;
         ASSERT_TRUE(r.probe) << c.name << ": " << cover::picture::describe(r.refusal);
         EXPECT_FALSE(r.refusal) << c.name;
         EXPECT_EQ(r.probe->kind, c.kind) << c.name;
         EXPECT_EQ(r.probe->width, c.width) << c.name;
         EXPECT_EQ(r.probe->height, c.height) << c.name;
         EXPECT_EQ(r.probe->frames, c.frames) << c.name;
-        // No pixel is made: far under what decoding 16 megapixels takes.
-        EXPECT_LT(took, std::chrono::milliseconds(20)) << c.name;
     }
 }
 
