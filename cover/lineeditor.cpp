@@ -367,7 +367,10 @@ void LineEditor::pastePlain()
 {
     if (isReadOnly())
         return;
-    const QString text = plainTextOf(QGuiApplication::clipboard()->mimeData());
+    // Plain text exactly as the toolkit's own paste takes it; other data as
+    // its plain text.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString text = data && data->hasText() ? data->text() : plainTextOf(data);
     if (!text.isEmpty() || hasSelectedText())
         insert(text);
 }
