@@ -282,10 +282,11 @@ protected:
     }
 };
 
-app::MainWindow* theMainWindow()
+// The main window being built: not yet shown, not closed.
+app::MainWindow* windowInTheBuilding()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<app::MainWindow*>(w); main && !main->closed())
+        if (auto* main = qobject_cast<app::MainWindow*>(w); main && !main->isVisible() && !main->closed())
             return main;
     return nullptr;
 }
@@ -307,14 +308,15 @@ TEST(Builder, ACreatedHandlerThatClosesTheWindowEndsTheStart)
     };
     for (const Row& r : rows) {
         ShownWindows shown;
-        app::HandlerTable h = app::systemHandlers([&] { r.end(theMainWindow()); });
+        app::HandlerTable h;
+        h[app::core::handler::Created] = [&](app::Form& f) { r.end(f.window()); };
         auto form = app::Form::build(storedLayout(), h, app::Form::Input::User);
         ASSERT_TRUE(form) << r.what << ": stopping is not a failure";
         EXPECT_EQ(form->window(), nullptr) << r.what;
         EXPECT_EQ(form->controlOfEntry(1), nullptr) << r.what;
         settle();
         EXPECT_EQ(shown.count, 0) << r.what;
-        EXPECT_EQ(theMainWindow(), nullptr) << r.what;
+        EXPECT_EQ(windowInTheBuilding(), nullptr) << r.what;
     }
 
     // The program's own run: it returns at once with the normal exit code,
@@ -328,11 +330,11 @@ TEST(Builder, ACreatedHandlerThatClosesTheWindowEndsTheStart)
     int created = 0;
     const int code = app::run([&] {
         ++created;
-        theMainWindow()->close();
+        windowInTheBuilding()->close();
     });
     EXPECT_EQ(created, 1);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(guard.isActive()) << "the event loop ran";
     EXPECT_EQ(shown.count, 0);
-    EXPECT_EQ(theMainWindow(), nullptr);
+    EXPECT_EQ(windowInTheBuilding(), nullptr);
 }
