@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -96,22 +98,31 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
         f.widgets_[static_cast<std::size_t>(sequence.front())]->setFocus(Qt::OtherFocusReason);
 
     // Created, then moved and resized, each only while the window lives: a
-    // handler may end it, and the build with it.
-    f.raiseEvent(windowId, MainWindow::Created);
-    if (!f.window_)
-        return nullptr;
-    f.raiseEvent(windowId, MainWindow::Moved);
-    if (!f.window_)
-        return nullptr;
-    f.raiseEvent(windowId, MainWindow::Resized);
-    if (!f.window_)
-        return nullptr;
+    // handler that closes or destroys it ends the build there, and the start
+    // with it. That is no failure: the form comes back without a window,
+    // which is never shown.
+    for (const int event : {MainWindow::Created, MainWindow::Moved, MainWindow::Resized}) {
+        f.raiseEvent(windowId, event);
+        if (!f.window_ || f.window_->closed()) {
+            f.dropWindow();
+            return form;
+        }
+    }
 
     if (top.visible())
         f.window_->showAsStarted();
     if (input == Input::User)
         f.takeUserInput();
     return form;
+}
+
+void Form::dropWindow()
+{
+    if (window_)
+        window_->detachEvents();
+    delete window_.data();
+    // The controls went with it.
+    std::fill(controls_.begin(), controls_.end(), nullptr);
 }
 
 void Form::takeUserInput()

@@ -47,8 +47,11 @@ public:
 
     // Builds the hidden main window and its controls, raises the created
     // event, then shows the window. Returns nullptr when the layout can't be
-    // built; the partly built window is destroyed then. Handlers get the
-    // Form, through which they reach the controls.
+    // built; the partly built window is destroyed then. When a handler of
+    // the created, moved or resized event closes or destroys the window, the
+    // build stops there: the form comes back without a window (window() is
+    // null), nothing having been shown. Handlers get the Form, through which
+    // they reach the controls.
     static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers,
                                        Input input = Input::DrawOnly);
 
@@ -77,6 +80,7 @@ private:
     bool createAll();
     void stackSiblings();
     QWidget* hostOf(std::uint32_t parentId) const;
+    void dropWindow();
     void takeUserInput();
 
     core::StoredLayout layout_;

@@ -114,6 +114,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
 {
     emitEvent(MayClose);
     e->accept();
+    closed_ = true;
     emitEvent(Destroyed);
     detachEvents();
 }

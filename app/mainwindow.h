@@ -48,6 +48,10 @@ public:
     // Stops raising events (a fatal error, or the end of the run).
     void detachEvents() { raise_ = nullptr; }
 
+    // The window was closed: it has ended, even though the object lives on
+    // until the form goes.
+    bool closed() const { return closed_; }
+
     // Where the focus goes when the window is activated and no control of
     // its own holds the focus it had when last deactivated.
     void setFocusFallback(std::function<void()> f) { focusFallback_ = std::move(f); }
@@ -69,6 +73,7 @@ private:
     std::function<void()> focusFallback_;
     QWidget* client_;
     bool everActivated_ = false;
+    bool closed_ = false;
 };
 
 } // namespace app

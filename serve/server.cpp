@@ -1,9 +1,9 @@
 #include "serve/server.h"
 
 #include "app/identity.h"
-#include "app/render/renderer.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
+#include "render/renderer.h"
 
 #include <httplib.h>
 
@@ -56,7 +56,7 @@ public:
     {
     }
 
-    std::optional<Outcome> draw(app::render::Request request, const char* format)
+    std::optional<Outcome> draw(render::Request request, const char* format)
     {
         Job job{std::move(request), format, {}};
         auto done = job.result.get_future();
@@ -74,7 +74,7 @@ public:
 
 private:
     struct Job {
-        app::render::Request request;
+        render::Request request;
         const char* format;
         std::promise<Outcome> result;
     };
@@ -100,10 +100,10 @@ private:
             // One window for every cover, built (and skinned, which styles
             // the whole process) for the first.
             if (!window_)
-                window_ = std::make_unique<app::render::CoverWindow>(true);
+                window_ = std::make_unique<render::CoverWindow>(true);
             const QImage cover = window_->render(job->request, outcome.error);
             if (!cover.isNull())
-                outcome.bytes = app::render::encodeCover(cover, job->format, outcome.error);
+                outcome.bytes = render::encodeCover(cover, job->format, outcome.error);
             {
                 std::lock_guard lock(mutex_);
                 --pending_;
@@ -118,7 +118,7 @@ private:
     int pending_ = 0;
     const int limit_;
     bool draining_ = false;
-    std::unique_ptr<app::render::CoverWindow> window_;
+    std::unique_ptr<render::CoverWindow> window_;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most
@@ -196,7 +196,7 @@ std::optional<std::string> decodeText(const std::string& name, const std::string
 int textIndex(const std::string& name)
 {
     for (int i = 0; i < 6; ++i)
-        if (name == app::render::kTextKeys[i])
+        if (name == render::kTextKeys[i])
             return i;
     return -1;
 }
@@ -388,7 +388,7 @@ int run(const Settings& settings, int signalFd)
     // version, so it is cached here and by clients, and an unchanged one is
     // answered by its tag alone.
     server.Get("/cover.png", [&](const httplib::Request& req, httplib::Response& res) {
-        app::render::Request request;
+        render::Request request;
         const char* format = "png";
         std::unordered_map<std::string, int> seen;
         for (const auto& [name, value] : req.params) {
@@ -439,7 +439,7 @@ int run(const Settings& settings, int signalFd)
     server.Post("/cover", [&](const httplib::Request& req, httplib::Response& res) {
         if (!req.is_multipart_form_data())
             return fail(res, 415, "send the texts and the picture as multipart/form-data");
-        app::render::Request request;
+        render::Request request;
         const char* format = "png";
         const std::string* pictureBytes = nullptr;
         std::unordered_map<std::string, int> seen;

@@ -9,18 +9,21 @@ pixels="$(dirname "$0")/pixels.py"
 start_x 1366x768
 start_app
 win=$(wait_window "封面工坊") || fail "no main window appeared"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" -eq 819 ] && [ "$HEIGHT" -eq 868 ] || fail "have size ${WIDTH}x${HEIGHT}, want 819x868"
-[ "$X" -eq 273 ] && [ "$Y" -eq 0 ] || fail "have place $X,$Y, want 273,0 (centred across, top clamped to the screen)"
+placed() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$WIDTH" -eq 819 ] && [ "$HEIGHT" -eq 868 ] && [ "$X" -eq 273 ] && [ "$Y" -eq 0 ]
+}
+poll 10 placed || fail "have ${WIDTH}x${HEIGHT} at $X,$Y, want 819x868 at 273,0 (centred across, top clamped to the screen)"
 
 # The caption bar is on the screen and drawn by the skin (dark burgundy),
 # close button included, at the right end of the caption.
-import -window root -depth 8 "$E2E_TMP/start.ppm"
-for x in $((X + 200)) $((X + WIDTH - 60)); do
-    read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/start.ppm" "$x" $((Y + 12)))
-    [ "$r" -gt $((g + 40)) ] && [ "$r" -lt 200 ] || fail "have caption colour $r,$g,$b at $x, want the skin's burgundy"
-done
+caption_drawn() {
+    for x in $((X + 200)) $((X + WIDTH - 60)); do
+        read -r r g b < <(python3 "$pixels" colour "$E2E_TMP/start.ppm" "$x" $((Y + 12)))
+        [ "$r" -gt $((g + 40)) ] && [ "$r" -lt 200 ] || return 1
+    done
+}
+shot_until start caption_drawn || fail "have caption colour $r,$g,$b at $x, want the skin's burgundy"
 [ $((X + WIDTH)) -le 1366 ] || fail "the caption's right end, with the close button, is off the screen"
 
 xdotool mousemove $((X + WIDTH - 20)) $((Y + 15)) click 1

@@ -5,7 +5,6 @@
 // illustration, given on the command line and in a JSON file.
 #include "app/canvas.h"
 #include "app/identity.h"
-#include "app/render/renderer.h"
 #include "app/startup.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
@@ -15,6 +14,7 @@
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "render/renderer.h"
 #include "skin/load_skin.h"
 
 #include <QApplication>
@@ -197,7 +197,7 @@ TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
         QByteArray bytes;
         std::thread([&] {
             QString error;
-            bytes = app::render::encodeCover(image, "png", error);
+            bytes = render::encodeCover(image, "png", error);
         }).join();
         return bytes;
     };
@@ -222,7 +222,7 @@ TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
     };
     for (const Case& c : cases) {
         QString error;
-        const QByteArray png = app::render::encodeCover(c.image, "png", error);
+        const QByteArray png = render::encodeCover(c.image, "png", error);
         ASSERT_FALSE(png.isEmpty()) << c.what << ": " << error.toStdString();
         const QImage back = QImage::fromData(png, "PNG");
         const QImage::Format format = c.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;

@@ -52,6 +52,22 @@ class Server:
         c.close()
         return r.status, dict((k.lower(), v) for k, v in r.getheaders()), data
 
+    def logged(self, text, after=0, timeout=10):
+        """The index of the first log line after `after` that holds `text`,
+        waiting for it to arrive."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for i, line in enumerate(self.log[after:], after):
+                if text in line:
+                    return i
+            time.sleep(0.05)
+        raise TimeoutError(f"no log line with {text!r}")
+
+    def sockets(self):
+        """How many sockets the server process holds open."""
+        fd = f"/proc/{self.proc.pid}/fd"
+        return sum(1 for n in os.listdir(fd) if os.readlink(os.path.join(fd, n)).startswith("socket:"))
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
@@ -263,11 +279,14 @@ class ServeTest(unittest.TestCase):
         s.close()
 
     def test_one_log_line_per_request(self):
-        time.sleep(0.2)
-        before = len(self.server.log)
+        # Between two requests of its own, whose lines are waited for: the
+        # request in the middle gets one line, without its query.
+        self.server.request("GET", "/nothing-before")
+        start = self.server.logged("/nothing-before")
         self.server.request("GET", "/healthz?secret=x")
-        time.sleep(0.2)
-        lines = self.server.log[before:]
+        self.server.request("GET", "/nothing-after")
+        end = max(self.server.logged("/nothing-after", start), self.server.logged("GET /healthz", start))
+        lines = [line for line in self.server.log[start + 1:end + 1] if "/nothing-after" not in line]
         self.assertEqual(len(lines), 1, lines)
         self.assertIn("GET /healthz", lines[0])
         self.assertNotIn("secret", lines[0])
@@ -328,10 +347,14 @@ class QueueAndSignalTest(unittest.TestCase):
         def slow():
             results.append(server.request("POST", "/cover", body, headers))
 
+        idle = server.sockets()
         threads = [threading.Thread(target=slow) for _ in range(3)]
         for t in threads:
             t.start()
-        time.sleep(0.3)
+        # Signalled once the server holds all three connections.
+        deadline = time.monotonic() + 10
+        while server.sockets() < idle + 3 and time.monotonic() < deadline:
+            time.sleep(0.01)
         server.proc.send_signal(signal.SIGTERM)
         for t in threads:
             t.join()

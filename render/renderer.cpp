@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-namespace app::render {
+namespace render {
 
 namespace {
 
@@ -381,7 +381,7 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
 
 CoverWindow::CoverWindow(bool skinned)
 {
-    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         return;
     // The start skin as the program binds it, but from an engine that is
@@ -390,6 +390,8 @@ CoverWindow::CoverWindow(bool skinned)
     if (skinned)
         created = skin::attachStartSkinWithoutWriting;
     form_ = app::Form::build(*parsed.layout, app::systemHandlers(std::move(created)));
+    if (form_ && !form_->window())
+        form_.reset(); // a handler ended the window: nothing to draw with
     if (!form_)
         return;
     // Nobody sees this window: it is drawn only into the cover's image, and
@@ -500,4 +502,4 @@ QByteArray encodeCover(const QImage& cover, const char* format, QString& error)
     return bytes;
 }
 
-} // namespace app::render
+} // namespace render

@@ -20,7 +20,7 @@ namespace app {
 class Form;
 }
 
-namespace app::render {
+namespace render {
 
 // The toolkit for a program that draws covers with no display: the
 // offscreen platform at the canvas's own pixel size whatever scaling the
@@ -104,4 +104,4 @@ QImage renderCover(const Request& request, QString& error);
 // Empty with a message in `error` when the encoder fails.
 QByteArray encodeCover(const QImage& cover, const char* format, QString& error);
 
-} // namespace app::render
+} // namespace render
