@@ -3,6 +3,7 @@
 #include "cover/commondlghost.h"
 #include "cover/picboxwidget.h"
 #include "cover/picture/kind_names.h"
+#include "cover/picture_file.h"
 #include "cover/property_access.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -18,41 +19,18 @@ namespace {
 using Dialog = core::CommonDlgSettings;
 using PicBox = core::PicBoxSettings;
 
-// Decodes only as far as a still picture needs, to learn why bytes fail.
-picture::Error decodeError(base::ByteView bytes)
+// Decodes only as far as a still picture needs, to learn why bytes fail
+// where there is no box that already knows.
+picture::Refusal decodeRefusal(base::ByteView bytes)
 {
     picture::Options options;
     options.allFrames = false;
-    return picture::decode(bytes, options).error;
+    return picture::refusalOf(picture::decode(bytes, options));
 }
 
-QString why(picture::Error error)
+QString why(const picture::Refusal& refusal)
 {
-    switch (error) {
-    case picture::Error::Unrecognised: return QStringLiteral("这不是本程序认得的图片格式");
-    case picture::Error::Unsupported: return QStringLiteral("这种图片的编码方式不受支持");
-    case picture::Error::Truncated: return QStringLiteral("图片数据不完整");
-    case picture::Error::TooLarge: return QStringLiteral("图片太大");
-    case picture::Error::BadHeader:
-    case picture::Error::Corrupt: return QStringLiteral("图片数据已损坏");
-    case picture::Error::None: break;
-    }
-    return QStringLiteral("图片无法显示");
-}
-
-// Why a file gave no bytes (the reader says only that it gave none).
-QString whyUnread(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("文件不存在");
-    if (!info.isFile())
-        return QStringLiteral("这不是一个文件");
-    if (info.size() == 0)
-        return QStringLiteral("文件是空的");
-    if (static_cast<std::uint64_t>(info.size()) > platform::kMaxReadBytes)
-        return QStringLiteral("文件太大");
-    return QStringLiteral("无法读取文件（没有权限，或另一个程序正在写它）");
+    return QString::fromStdString(picture::describeChinese(refusal));
 }
 
 void tell(PropertyAccess& access, const QString& title, const QString& what, const QString& reason)
@@ -64,25 +42,28 @@ void tell(PropertyAccess& access, const QString& title, const QString& what, con
 }
 
 // Shows the bytes in the illustration frame when they make a picture there;
-// otherwise the frame goes back to what it had, and the error says why.
-picture::Error tryShow(PropertyAccess& access, base::Bytes bytes)
+// otherwise the frame goes back to what it had, and the refusal says why.
+picture::Refusal tryShow(PropertyAccess& access, base::Bytes bytes)
 {
     auto* box = dynamic_cast<PicBoxWidget*>(access.control(base::entry::PicBox2));
     if (!box) {
-        const picture::Error error = decodeError(bytes);
-        if (error == picture::Error::None)
+        picture::Refusal refusal = decodeRefusal(bytes);
+        if (!refusal)
             access.set(base::entry::PicBox2, PicBox::kPicture, std::move(bytes));
-        return error;
+        return refusal;
     }
     // The box decodes what it is given at once, and nothing is painted
-    // before it is put back, so trying it in place costs a failure only.
+    // before it is put back, so trying it in place costs a failure only;
+    // the box keeps why its decode failed.
     base::Value before = box->get(PicBox::kPicture);
     box->set(PicBox::kPicture, std::move(bytes));
     if (box->pictureKind() != picture::Kind::None)
-        return picture::Error::None;
-    const picture::Error error = decodeError(base::asBytesValue(box->get(PicBox::kPicture)));
+        return {};
+    picture::Refusal refusal = box->refusal();
     box->set(PicBox::kPicture, before);
-    return error == picture::Error::None ? picture::Error::Corrupt : error;
+    if (!refusal)
+        refusal.code = picture::Error::Corrupt;
+    return refusal;
 }
 
 std::string fileNameSetting(PropertyAccess& access)
@@ -131,13 +112,13 @@ bool showIllustrationFile(PropertyAccess& access, const QString& path)
 {
     const QString title = QStringLiteral("加载课本图片");
     const QString what = QStringLiteral("无法加载“%1”").arg(QFileInfo(path).fileName());
-    base::Bytes bytes = platform::readWholeFile(path);
-    if (bytes.empty()) {
-        tell(access, title, what, whyUnread(path));
+    PictureFile file = readPictureFile(path);
+    if (file.refusal) {
+        tell(access, title, what, why(file.refusal));
         return false;
     }
-    if (const picture::Error error = tryShow(access, std::move(bytes)); error != picture::Error::None) {
-        tell(access, title, what, why(error));
+    if (const picture::Refusal refusal = tryShow(access, std::move(file.bytes))) {
+        tell(access, title, what, why(refusal));
         return false;
     }
     return true;
@@ -154,8 +135,8 @@ bool loadIllustrationFile(PropertyAccess& access, const QString& path)
 
 bool showIllustrationData(PropertyAccess& access, base::Bytes bytes, const QString& title)
 {
-    if (const picture::Error error = tryShow(access, std::move(bytes)); error != picture::Error::None) {
-        tell(access, title, QStringLiteral("无法显示这张图片"), why(error));
+    if (const picture::Refusal refusal = tryShow(access, std::move(bytes))) {
+        tell(access, title, QStringLiteral("无法显示这张图片"), why(refusal));
         return false;
     }
     // The frame now shows no file: a cancel in the dialog leaves it so.

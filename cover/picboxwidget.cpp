@@ -190,8 +190,11 @@ void PicBoxWidget::decode(QSize client)
         return;
     const picture::Options options = decodeOptions(settings_.displayMode, client, settings_.playAnimation, halftone_);
     picture::Result result = picture::decode(settings_.picture, options);
-    if (!result.picture || result.picture->frames.empty())
-        return; // no kind, refused or too large: the box shows its background
+    if (!result.picture || result.picture->frames.empty()) {
+        // No kind, refused or too large: the box shows its background.
+        refusal_ = picture::refusalOf(result);
+        return;
+    }
     picture_ = std::move(result.picture);
     fitted_ = options.fitWidth > 0 && picture_->frames.size() == 1;
 }
@@ -218,6 +221,7 @@ void PicBoxWidget::discardPicture()
     scaledSize_ = QSize();
     cachedFrame_ = -1;
     picture_.reset();
+    refusal_ = {};
     fitted_ = false;
     frame_ = 0;
 }

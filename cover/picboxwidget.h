@@ -17,6 +17,7 @@
 #include "cover/control.h"
 #include "cover/core/picbox_settings.h"
 #include "cover/picture/picture.h"
+#include "cover/picture/refusal.h"
 
 #include <QImage>
 #include <QSize>
@@ -45,6 +46,10 @@ public:
     // decoded picture (Kind::None without one), the size its frames were
     // decoded at, the animation frame on show and whether it is advancing.
     picture::Kind pictureKind() const;
+    // Why the bytes it holds show no picture (code None when they show one,
+    // or when it holds none), kept from its own decode so that nobody
+    // decodes them again to ask.
+    const picture::Refusal& refusal() const { return refusal_; }
     QSize decodedSize() const;
     int frameShown() const { return frame_; }
     bool animating() const { return animation_.isActive(); }
@@ -82,6 +87,7 @@ private:
     core::PicBoxSettings settings_;
     Client* client_ = nullptr;
     std::optional<picture::Picture> picture_;
+    picture::Refusal refusal_;
     bool fitted_ = false; // decoded fitted to the destination (see decodeOptions)
     bool halftone_ = true; // scaled by the halftone method: the screen is deep
 

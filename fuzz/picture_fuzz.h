@@ -10,6 +10,8 @@
 
 #include "cover/picture/decoders.h"
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
+#include "cover/picture/refusal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +59,22 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         options.fitHeight = 1 + knob % 19;
     }
     const cover::picture::Result result = decoder(bytes, options);
+    // The header probe, over the whole decode: it refuses nothing the
+    // decode shows, and says the same kind and natural size.
+    if (wholeDecode) {
+        const cover::picture::ProbeResult probed = cover::picture::probe(bytes, options.limits);
+        require(probed.probe.has_value() != static_cast<bool>(probed.refusal));
+        if (result.picture && options.iconSize == 0) {
+            require(probed.probe.has_value());
+            require(probed.probe->kind == result.picture->kind);
+            require(probed.probe->width == result.picture->width && probed.probe->height == result.picture->height);
+            require(probed.probe->frames >= 1);
+            if (result.picture->kind == cover::picture::Kind::Gif)
+                require(probed.probe->frames >= static_cast<int>(result.picture->frames.size()));
+        }
+        if (!result.picture)
+            require(cover::picture::refusalOf(result).kind == cover::picture::recognise(bytes));
+    }
     if (!result.picture) {
         require(result.error != cover::picture::Error::None);
         return 0;
@@ -90,9 +108,11 @@ inline int run(const std::uint8_t* data, std::size_t size, Decoder decoder, bool
         require(f.delayMs >= 0);
 
     // A BMP, PCX or PNG fitted row by row is the whole picture scaled, to
-    // the bit (a WebP shrunk by libwebp rounds its own way).
+    // the bit, and so is a GIF's first frame painted band by band (a WebP
+    // shrunk by libwebp rounds its own way).
     const bool exactFit = p.kind == cover::picture::Kind::Bmp || p.kind == cover::picture::Kind::Pcx256
-        || p.kind == cover::picture::Kind::PcxMono || p.kind == cover::picture::Kind::Png;
+        || p.kind == cover::picture::Kind::PcxMono || p.kind == cover::picture::Kind::Png
+        || (p.kind == cover::picture::Kind::Gif && !options.allFrames);
     const cover::picture::Frame& only = p.frames.front();
     if (mayFit && exactFit && only.width == options.fitWidth && only.height == options.fitHeight) {
         cover::picture::Options whole = options;

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,35 +86,72 @@ bool readUpTo(int fd, base::Bytes& out, std::size_t size)
 
 } // namespace
 
-base::Bytes readWholeFile(const QString& path)
+// What a name that is no regular file names, in words.
+static std::string whatItIs(mode_t mode)
 {
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
+FileRead readFile(const QString& path)
+{
+    FileRead out;
+    const auto fail = [&out](ReadError error, std::string detail = {}) {
+        out.bytes.clear();
+        out.error = error;
+        out.detail = std::move(detail);
+        return std::move(out);
+    };
     if (path.isEmpty())
-        return {};
+        return fail(ReadError::Missing);
     const QByteArray name = QFile::encodeName(path);
     if (name.contains('\0'))
-        return {};
+        return fail(ReadError::Missing);
     // Non-blocking, so that a named pipe picked in the dialog can't hang the
-    // open; it is refused below as not a regular file.
+    // open; it is refused below as not a regular file, without a read.
     Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0)
-        return {};
+    if (fd.get() < 0) {
+        const int e = errno;
+        return e == ENOENT || e == ENOTDIR ? fail(ReadError::Missing) : fail(ReadError::Failed, std::strerror(e));
+    }
     struct stat st { };
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+    if (::fstat(fd.get(), &st) != 0)
+        return fail(ReadError::Failed, std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(ReadError::NotRegular, whatItIs(st.st_mode));
     if (takeReadLease(fd.get()) == Lease::Busy)
-        return {};
+        return fail(ReadError::Busy, "another program is writing it");
     // The length now that writers are held off (it may have changed between
     // the open and the lease).
-    if (::fstat(fd.get(), &st) != 0 || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes)
-        return {};
-    base::Bytes bytes;
+    if (::fstat(fd.get(), &st) != 0)
+        return fail(ReadError::Failed, std::strerror(errno));
+    if (st.st_size <= 0)
+        return fail(ReadError::Empty);
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes)
+        return fail(ReadError::TooLarge);
     try {
-        if (!readUpTo(fd.get(), bytes, static_cast<std::size_t>(st.st_size)))
-            return {};
+        if (!readUpTo(fd.get(), out.bytes, static_cast<std::size_t>(st.st_size)))
+            return fail(ReadError::Failed, std::strerror(errno));
     } catch (const std::bad_alloc&) {
-        return {};
+        return fail(ReadError::TooLarge);
     }
-    return bytes;
+    if (out.bytes.empty())
+        return fail(ReadError::Empty);
+    return out;
+}
+
+base::Bytes readWholeFile(const QString& path)
+{
+    return readFile(path).bytes;
 }
 
 QString picturesFolder()

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -22,6 +23,25 @@ inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
 // is 0 or above kMaxReadBytes, or reading fails; a read that ends early keeps
 // the bytes it got. Never reports an error otherwise.
 base::Bytes readWholeFile(const QString& path);
+
+// The same read, saying why it gave no bytes.
+enum class ReadError {
+    None,
+    Missing, // no such file (or no name)
+    NotRegular, // a named pipe, a device, a directory, a socket: never read
+    Empty,
+    TooLarge, // above kMaxReadBytes
+    Busy, // another program holds it open for writing
+    Failed, // no permission, a read error
+};
+struct FileRead {
+    base::Bytes bytes;
+    ReadError error = ReadError::None;
+    // What the name turned out to be ("a named pipe"), or the system's
+    // words for a failure; empty when there is nothing to add.
+    std::string detail;
+};
+FileRead readFile(const QString& path);
 
 // The user's Pictures folder as the desktop names it (XDG user dirs) when it
 // exists, else the home folder: where a file dialog with nothing to go by

@@ -9,16 +9,14 @@
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
 #include "cover/picboxwidget.h"
-#include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
+#include "cover/picture_file.h"
 #include "platform/fatal.h"
-#include "platform/files.h"
 #include "platform/gbk.h"
 #include "skin/load_skin.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,25 +38,6 @@ namespace {
 
 constexpr std::uint32_t kBoxes[6] = {base::entry::EditBox1, base::entry::EditBox2, base::entry::EditBox3,
                                      base::entry::EditBox4, base::entry::EditBox5, base::entry::EditBox6};
-
-// Why a picture file can't be shown, in words.
-std::string whyNotShown(const base::Bytes& bytes)
-{
-    cover::picture::Options options;
-    options.allFrames = false;
-    switch (cover::picture::decode(bytes, options).error) {
-    case cover::picture::Error::None: return "the picture can't be shown";
-    case cover::picture::Error::Unrecognised:
-        return "not a picture of a kind the program shows (" + cover::picture::kindsInWords(false) + ")";
-    case cover::picture::Error::BadHeader: return "the picture's header is damaged";
-    case cover::picture::Error::Unsupported: return "a variant of its picture kind that the program does not show";
-    case cover::picture::Error::Truncated: return "the picture ends before its last pixel";
-    case cover::picture::Error::TooLarge:
-        return "the picture is too large (at most 65536 pixels a side, 64 megapixels)";
-    case cover::picture::Error::Corrupt: return "the picture's data is damaged";
-    }
-    return "?";
-}
 
 // The encode is most of what a new cover costs the server, and covers differ
 // from one another only where their texts are: the background, the frame
@@ -365,13 +344,10 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
     }
     const QJsonObject o = doc.object();
     for (auto it = o.begin(); it != o.end(); ++it) {
-        int index = -1;
-        for (int i = 0; i < 6; ++i)
-            if (it.key() == QLatin1String(kTextKeys[i]))
-                index = i;
+        const int index = textKeyIndex(it.key().toStdString());
         if (index < 0)
-            return QStringLiteral("unknown text \"%1\" (known: approval, subject, volume, course, editors, publisher)")
-                .arg(it.key());
+            return QStringLiteral("unknown text \"%1\" (known: %2)")
+                .arg(it.key(), QString::fromStdString(textKeyList()));
         if (!it.value().isString())
             return QStringLiteral("text \"%1\" is not a string").arg(it.key());
         texts[static_cast<std::size_t>(index)] = it.value().toString();
@@ -400,6 +376,9 @@ CoverWindow::CoverWindow(bool skinned)
     // buffer at once, as a label does for the window on screen: as much
     // again as drawing the cover.
     form_->window()->hide();
+    // A cover is a still picture: an animation's first frame is all it
+    // shows, so only that is decoded (the window's own box plays them).
+    form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPlayAnimation, false);
     for (std::size_t i = 0; i < 6; ++i)
         presets_[i] = form_->get(kBoxes[i], cover::core::EditBoxSettings::kContent);
     builtInPicture_ = form_->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture);
@@ -418,32 +397,30 @@ void CoverWindow::reset()
         form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, builtInPicture_);
 }
 
-QImage CoverWindow::render(const Request& request, QString& error)
+Drawn CoverWindow::draw(const Request& request)
 {
+    Drawn drawn;
     if (!form_) {
-        error = QStringLiteral("the window can't be built");
-        return {};
+        drawn.error = QStringLiteral("the window can't be built");
+        return drawn;
     }
     base::Bytes picture;
     const bool withPicture = request.illustrationBytes || !request.illustration.isEmpty();
-    const QString pictureName = request.illustrationBytes ? QStringLiteral("the picture") : request.illustration;
     if (request.illustrationBytes) {
         picture = *request.illustrationBytes;
         if (picture.empty()) {
-            error = QStringLiteral("the picture is empty");
-            return {};
+            drawn.refusal.code = cover::picture::Error::FileEmpty;
+            return drawn;
         }
     } else if (!request.illustration.isEmpty()) {
         // The window would show an empty frame for a file it can't read; on
         // the command line a wrong name is far likelier, so it is an error.
-        picture = platform::readWholeFile(request.illustration);
-        if (picture.empty()) {
-            const QFileInfo info(request.illustration);
-            error = !info.exists() ? QStringLiteral("%1: no such file").arg(request.illustration)
-                : info.size() == 0 ? QStringLiteral("%1: the file is empty").arg(request.illustration)
-                                   : QStringLiteral("%1: the file can't be read").arg(request.illustration);
-            return {};
+        cover::PictureFile file = cover::readPictureFile(request.illustration);
+        if (file.refusal) {
+            drawn.refusal = std::move(file.refusal);
+            return drawn;
         }
+        picture = std::move(file.bytes);
     }
 
     // Whatever happens below, the next cover starts from the presets, and a
@@ -465,18 +442,39 @@ QImage CoverWindow::render(const Request& request, QString& error)
         form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, std::move(picture));
         pictureChanged_ = true;
         // The window would show an empty frame; here that is an error that
-        // says why (the bytes are taken back from the box only then).
+        // says why, as the box's own decode found it.
         const auto* box = qobject_cast<const cover::PicBoxWidget*>(form_->control(base::entry::PicBox2)->widget());
         if (box && box->pictureKind() == cover::picture::Kind::None) {
-            const auto held = form_->get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture);
-            const auto* bytes = std::get_if<base::Bytes>(&held);
-            error = QStringLiteral("%1: %2").arg(pictureName,
-                                                 QString::fromStdString(whyNotShown(bytes ? *bytes : base::Bytes())));
-            return {};
+            drawn.refusal = box->refusal();
+            if (!drawn.refusal)
+                drawn.refusal.code = cover::picture::Error::Corrupt;
+            return drawn;
         }
     }
     QApplication::processEvents();
-    return app::canvasImage(*form_);
+    drawn.cover = app::canvasImage(*form_);
+    return drawn;
+}
+
+QImage CoverWindow::render(const Request& request, QString& error)
+{
+    Drawn drawn = draw(request);
+    if (drawn.cover.isNull())
+        error = failureMessage(drawn, pictureName(request));
+    return std::move(drawn.cover);
+}
+
+QString pictureName(const Request& request)
+{
+    return request.illustrationBytes ? QStringLiteral("the picture") : request.illustration;
+}
+
+QString failureMessage(const Drawn& drawn, const QString& pictureName)
+{
+    if (!drawn.refusal)
+        return drawn.error;
+    // A file's refusal follows its name; a picture's, as before, too.
+    return QStringLiteral("%1: %2").arg(pictureName, QString::fromStdString(cover::picture::describe(drawn.refusal)));
 }
 
 QImage renderCover(const Request& request, QString& error)

@@ -3,8 +3,10 @@
 // written as a PNG file.
 #pragma once
 
+#include "render/text_keys.h"
 #include "base/bytes.h"
 #include "base/value.h"
+#include "cover/picture/refusal.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -52,17 +54,31 @@ struct Request {
     bool skinned = true;
 };
 
-// The texts' own names in a JSON object, in edit-box order.
-inline constexpr const char* kTextKeys[6] = {"approval", "subject", "volume", "course", "editors", "publisher"};
-
 // Puts a text into the form an edit box holds: every line break (LF, CR or
 // CR LF) becomes CR LF, as Enter makes it in a multi-line box.
 QString boxText(const QString& text);
 
 // Reads texts from JSON: an array of six strings, or an object whose keys are
-// kTextKeys (a missing key keeps the preset text). Returns an error message
+// kTextKeys (text_keys.h) (a missing key keeps the preset text). Returns an error message
 // or an empty string.
 QString parseTextsJson(const QByteArray& json, CoverTexts& texts);
+
+// What drawing a cover came to: the cover, or why not. A picture (or its
+// file) refused is a refusal, worded and given a status through the one
+// table (cover/picture/refusal.h); anything else is a message.
+struct Drawn {
+    QImage cover;
+    cover::picture::Refusal refusal;
+    QString error;
+};
+
+// A failure in words for the error output: "NAME: why" for a picture named
+// `pictureName` that was refused, else the message.
+QString failureMessage(const Drawn& drawn, const QString& pictureName);
+
+// The name a request's picture goes by in a message: its file, or "the
+// picture" for bytes already in memory.
+QString pictureName(const Request& request);
 
 // One window, built once and drawn again and again: between covers every
 // box goes back to its preset text and the illustration frame back to the
@@ -82,8 +98,10 @@ public:
 
     // Sets the texts, composes, sets the illustration, and returns the
     // canvas; the window is put back to its presets before it returns.
-    // `error` gets a message when the illustration can't be read or shown
-    // (or the window could not be built).
+    // The illustration is a still picture: an animation's first frame only
+    // is decoded, once, fitted to the frame.
+    Drawn draw(const Request& request);
+    // The same, with any failure as the message of failureMessage().
     QImage render(const Request& request, QString& error);
 
 private:

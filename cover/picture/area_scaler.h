@@ -31,6 +31,12 @@ public:
     // The next row of a grey source: sourceWidth bytes.
     void pushGrey(const std::uint8_t* row);
 
+    // The source ends here: the rows that never came are transparent. The
+    // destination row they share with rows that came is finished with them
+    // (partly covered, partly transparent), as scaleArea of a frame whose
+    // missing rows are transparent makes it; the rows below stay transparent.
+    void endTransparent();
+
     // The result, width x height. Destination rows whose source rows never
     // came stay transparent black.
     Frame take();

@@ -163,6 +163,30 @@ void readDibRows(const DibPixels& in, Frame& frame, std::uint8_t& alphaSeen)
     alphaSeen = alpha;
 }
 
+ProbeResult probeBmp(base::ByteView bytes, const Limits& limits)
+{
+    constexpr std::size_t kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 4)
+        return refused(Kind::Bmp, Error::Truncated);
+    if (bytes[0] != 'B' || bytes[1] != 'M')
+        return refused(Kind::Bmp, Error::BadHeader);
+    DibHeader header;
+    if (const Error e = readDibHeader(bytes.subspan(kFileHeader), header); e != Error::None)
+        return refused(Kind::Bmp, e);
+    if (const Error e = checkDibFormat(header); e != Error::None)
+        return refused(Kind::Bmp, e);
+    if (const Error e = checkSize(header.width, header.height, limits); e != Error::None)
+        return refused(Kind::Bmp, e);
+    const std::uint64_t w = header.width < 0 ? -header.width : header.width;
+    const std::uint64_t h = header.height < 0 ? -header.height : header.height;
+    DibPixels in;
+    if (const Error e =
+            locateDibPixels(bytes, header, kFileHeader + header.headerSize, le32(bytes.data() + 10), w, h, in);
+        e != Error::None)
+        return refused(Kind::Bmp, e);
+    return probed(Kind::Bmp, static_cast<std::int64_t>(w), static_cast<std::int64_t>(h));
+}
+
 Result decodeBmp(base::ByteView bytes, const Options& options)
 {
     constexpr std::size_t kFileHeader = 14;
@@ -222,7 +246,7 @@ Result decodeBmp(base::ByteView bytes, const Options& options)
     picture.width = static_cast<int>(w);
     picture.height = static_cast<int>(h);
     picture.frames.push_back(std::move(frame));
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
 } // namespace cover::picture::detail

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace cover::picture::detail {
 
@@ -24,9 +27,29 @@ Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind);
 // blocks of `blockBytes`. The same pixels, more slowly; for comparisons.
 Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes);
 
-inline Result failure(Error error)
+// The header probes behind picture::probe, one per decoder, each beside
+// the decoder whose checks before the first pixel it repeats.
+ProbeResult probeBmp(base::ByteView bytes, const Limits& limits);
+ProbeResult probeJpeg(base::ByteView bytes, const Limits& limits);
+ProbeResult probeIcon(base::ByteView bytes, const Limits& limits);
+ProbeResult probeGif(base::ByteView bytes, const Limits& limits);
+ProbeResult probePcx(base::ByteView bytes, const Limits& limits);
+ProbeResult probePng(base::ByteView bytes, const Limits& limits);
+ProbeResult probePngAs(base::ByteView bytes, const Limits& limits, Kind kind);
+ProbeResult probeWebp(base::ByteView bytes, const Limits& limits);
+
+inline ProbeResult probed(Kind kind, std::int64_t width, std::int64_t height, int frames = 1)
 {
-    return Result{std::nullopt, error};
+    return ProbeResult{Probe{kind, static_cast<int>(width), static_cast<int>(height), frames}, {}};
+}
+inline ProbeResult refused(Kind kind, Error error, std::string detail = {})
+{
+    return ProbeResult{std::nullopt, Refusal{kind, error, std::move(detail)}};
+}
+
+inline Result failure(Error error, std::string detail = {})
+{
+    return Result{std::nullopt, error, Kind::None, std::move(detail)};
 }
 
 // Width and height as declared (possibly negative or zero): BadHeader for a

@@ -15,10 +15,12 @@
 // frame is the screen itself, not a copy, and needs no disposal: a picture
 // of one frame costs one screen, and disposal 3 saves only the rectangle it
 // will put back.
+#include "cover/picture/area_scaler.h"
 #include "cover/picture/decoders.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace cover::picture::detail {
@@ -94,11 +96,23 @@ private:
 // 2nd from 1), clipped to the screen. A frame may be far bigger than the
 // screen; runs of pixels that fall wholly outside it are stepped over without
 // being written out one by one.
+//
+// The canvas may be a band of the screen's rows, starting at screen row
+// bandTop: the rest is stepped over the same way. With `nextBand`, a plain
+// frame's rows move on through the bands as they come: when a row lands
+// below the band, nextBand hands the band on, readies the canvas for the
+// next one and says its first screen row (or -1: the screen has ended).
 class FramePainter {
 public:
+    using NextBand = std::function<int()>;
+
     FramePainter(Frame& canvas, int left, int top, int width, int height, bool interlaced,
-                 const std::array<std::uint32_t, 256>& palette, int transparent)
+                 const std::array<std::uint32_t, 256>& palette, int transparent, int bandTop = 0,
+                 NextBand nextBand = {}, int screenRows = -1)
         : canvas_(canvas)
+        , nextBand_(interlaced ? NextBand() : std::move(nextBand))
+        , bandTop_(bandTop)
+        , screenRows_(nextBand_ ? screenRows : bandTop + canvas.height)
         , left_(left)
         , top_(top)
         , width_(width)
@@ -108,19 +122,22 @@ public:
         , transparent_(transparent)
     {
         visibleCols_ = std::clamp(canvas.width - left, 0, width);
-        if (width_ <= 0 || height_ <= 0 || (!interlaced_ && !rowVisible(0)))
+        if (width_ <= 0 || height_ <= 0 || !reachRow())
             done_ = true;
         else
             startRow();
     }
 
     bool done() const { return done_; }
+    // Whether the coded data gave any pixel at all, shown or not.
+    bool decodedAny() const { return decodedAny_; }
 
     // Paints one pixel; false once the frame is full.
     bool put(std::uint8_t index)
     {
         if (done_)
             return false;
+        decodedAny_ = true;
         if (rowPixels_ && col_ < visibleCols_ && index != transparent_)
             rowPixels_[left_ + col_] = palette_[index];
         if (++col_ == width_)
@@ -135,7 +152,7 @@ public:
         while (n > 0) {
             if (p.row >= height_)
                 return false;
-            if (rowVisible(p.row) && p.col < visibleCols_)
+            if (rowReachable(p.row) && p.col < visibleCols_)
                 return true;
             const std::size_t inRow = static_cast<std::size_t>(width_ - p.col);
             if (n <= inRow)
@@ -150,6 +167,7 @@ public:
     // Moves past n pixels without painting them.
     void skip(std::size_t n)
     {
+        decodedAny_ = decodedAny_ || (n > 0 && !done_);
         while (n > 0 && !done_) {
             const std::size_t inRow = static_cast<std::size_t>(width_ - col_);
             if (n < inRow) {
@@ -181,7 +199,30 @@ private:
         }
     }
 
-    bool rowVisible(int row) const { return static_cast<std::int64_t>(top_) + row < canvas_.height; }
+    // Where frame row `row` lands in the canvas (may lie outside it).
+    std::int64_t canvasRow(int row) const { return static_cast<std::int64_t>(top_) + row - bandTop_; }
+    bool rowVisible(int row) const { return canvasRow(row) >= 0 && canvasRow(row) < canvas_.height; }
+    bool pastBottom(int row) const { return canvasRow(row) >= canvas_.height; }
+    // Whether the row can still show: in this band, or in one still to come.
+    bool rowReachable(int row) const
+    {
+        return canvasRow(row) >= 0 && static_cast<std::int64_t>(top_) + row < screenRows_;
+    }
+
+    // A plain frame's rows run downwards: a row below the band moves the
+    // bands on to it; past the screen's bottom nothing more can show.
+    bool reachRow()
+    {
+        if (interlaced_)
+            return true;
+        while (pastBottom(row_)) {
+            const int next = nextBand_ ? nextBand_() : -1;
+            if (next < 0)
+                return false;
+            bandTop_ = next;
+        }
+        return true;
+    }
 
     void nextRow()
     {
@@ -190,9 +231,7 @@ private:
         step(p);
         row_ = p.row;
         pass_ = p.pass;
-        // Rows run downwards in a plain frame: past the screen's bottom
-        // nothing more can show.
-        if (row_ >= height_ || (!interlaced_ && !rowVisible(row_)))
+        if (row_ >= height_ || !reachRow())
             done_ = true;
         else
             startRow();
@@ -200,11 +239,15 @@ private:
 
     void startRow()
     {
-        rowPixels_ = rowVisible(row_) ? canvas_.pixels.data() + (static_cast<std::size_t>(top_) + row_) * canvas_.width
-                                      : nullptr;
+        rowPixels_ = rowVisible(row_)
+            ? canvas_.pixels.data() + static_cast<std::size_t>(canvasRow(row_)) * canvas_.width
+            : nullptr;
     }
 
     Frame& canvas_;
+    NextBand nextBand_;
+    int bandTop_;
+    std::int64_t screenRows_; // rows below this never show
     int left_, top_, width_, height_;
     bool interlaced_;
     const std::array<std::uint32_t, 256>& palette_;
@@ -215,6 +258,7 @@ private:
     int pass_ = 0;
     std::uint32_t* rowPixels_ = nullptr;
     bool done_ = false;
+    bool decodedAny_ = false;
 };
 
 // Variable-length LZW as GIF uses it: codes of minCodeSize+1 bits up to 12,
@@ -374,7 +418,161 @@ bool imageFollows(base::ByteView bytes, std::size_t pos)
     return false;
 }
 
+struct FrameShape {
+    int left, top, width, height;
+    bool interlaced;
+};
+
+// The rows of the screen painted at a time when the first frame is fitted:
+// at least this many pixels are held besides the fitted frame.
+constexpr std::uint64_t kBandPixels = 1u << 20;
+// An interlaced frame is decoded once for each band: at most this many.
+constexpr std::uint64_t kMaxInterlacedBands = 8;
+
+// The first frame alone, on a transparent screen, fitted to the options'
+// size: the screen is painted a band of rows at a time and each band goes
+// through the area scaler, so a vast screen never exists whole. A plain
+// frame's rows come top first, so one decode fills the bands in turn. An
+// interlaced frame has rows of every band in each of its passes: its coded
+// data is decoded again for each band, which paints only its own rows, and
+// its bands are larger so that there are at most kMaxInterlacedBands. A
+// screen of up to kBandPixels is one band. The result is the whole screen
+// scaled, to the bit.
+Frame fittedFirstFrame(const SubBlocks& data, int minCodeSize, const FrameShape& f, int screenW, int screenH,
+                       const std::array<std::uint32_t, 256>& palette, int transparent, const Options& options,
+                       bool& decodedAny)
+{
+    AreaScaler scaler(screenW, screenH, options.fitWidth, options.fitHeight);
+    const auto w = static_cast<std::uint64_t>(screenW), h = static_cast<std::uint64_t>(screenH);
+    const std::uint64_t bandPixels =
+        f.interlaced ? std::max(kBandPixels, (w * h + kMaxInterlacedBands - 1) / kMaxInterlacedBands) : kBandPixels;
+    const int bandRows = static_cast<int>(std::clamp<std::uint64_t>(bandPixels / w, 1, h));
+    Frame band;
+    band.width = screenW;
+    int y0 = 0;
+    const auto start = [&](int top) {
+        y0 = top;
+        band.height = std::min(bandRows, screenH - y0);
+        band.pixels.assign(static_cast<std::size_t>(band.width) * static_cast<std::size_t>(band.height), 0u);
+    };
+    const auto hand = [&] {
+        for (int y = 0; y < band.height; ++y)
+            scaler.push(band.pixels.data() + static_cast<std::size_t>(y) * band.width);
+    };
+    // Hands the band on and readies the next: its first row, or -1.
+    const auto nextBand = [&]() -> int {
+        hand();
+        if (y0 + band.height >= screenH)
+            return -1;
+        start(y0 + band.height);
+        return y0;
+    };
+    const std::int64_t frameBottom = static_cast<std::int64_t>(f.top) + f.height;
+    const bool paints = f.width > 0 && f.height > 0;
+    start(0);
+    if (!f.interlaced) {
+        if (paints) {
+            SubBlocks in = data;
+            FramePainter painter(band, f.left, f.top, f.width, f.height, false, palette, transparent, 0, nextBand,
+                                 screenH);
+            decodeLzw(in, minCodeSize, painter);
+            decodedAny = decodedAny || painter.decodedAny();
+        }
+        // The band the frame ended in, and those below it, transparent.
+        while (nextBand() >= 0) { }
+        return scaler.take();
+    }
+    for (;;) {
+        // Bands the frame does not reach stay transparent without a decode.
+        if (paints && f.top < y0 + band.height && frameBottom > y0) {
+            SubBlocks in = data;
+            FramePainter painter(band, f.left, f.top, f.width, f.height, true, palette, transparent, y0);
+            decodeLzw(in, minCodeSize, painter);
+            decodedAny = decodedAny || painter.decodedAny();
+        }
+        if (nextBand() < 0)
+            return scaler.take();
+    }
+}
+
 } // namespace
+
+ProbeResult probeGif(base::ByteView bytes, const Limits& limits)
+{
+    constexpr std::size_t kScreenHeader = 13;
+    if (bytes.size() < kScreenHeader)
+        return refused(Kind::Gif, Error::Truncated);
+    if (bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F')
+        return refused(Kind::Gif, Error::BadHeader);
+    const int screenW = le16(bytes.data() + 6);
+    const int screenH = le16(bytes.data() + 8);
+    if (const Error e = checkSize(screenW, screenH, limits); e != Error::None)
+        return refused(Kind::Gif, e);
+    const std::uint64_t screenPixels = static_cast<std::uint64_t>(screenW) * static_cast<std::uint64_t>(screenH);
+    if (screenPixels > std::max(kGifScreenFloor, kGifPixelsPerByte * bytes.size()) || limits.maxFrames < 1
+        || screenPixels * 4 > limits.maxFrameBytes)
+        return refused(Kind::Gif, Error::TooLarge);
+    std::size_t pos = kScreenHeader;
+    const std::uint8_t flags = bytes[10];
+    if ((flags & 0x80) && bytes.size() - pos < static_cast<std::size_t>(2 << (flags & 7)) * 3)
+        return refused(Kind::Gif, Error::Truncated);
+    if (flags & 0x80)
+        pos += static_cast<std::size_t>(2 << (flags & 7)) * 3;
+
+    // The blocks as the decoder walks them, each frame's coded data stepped
+    // over: the frames counted are those it would start to draw.
+    int frames = 0;
+    Error stop = Error::None;
+    while (stop == Error::None) {
+        if (pos >= bytes.size()) {
+            stop = Error::Truncated;
+            break;
+        }
+        const std::uint8_t block = bytes[pos++];
+        if (block == 0x3B)
+            break;
+        if (block == 0x21) {
+            if (pos >= bytes.size()) {
+                stop = Error::Truncated;
+                break;
+            }
+            pos = SubBlocks(bytes, pos + 1).finish();
+            continue;
+        }
+        if (block != 0x2C) {
+            stop = Error::Corrupt;
+            break;
+        }
+        if (bytes.size() - pos < 9) {
+            stop = Error::Truncated;
+            break;
+        }
+        const std::uint8_t imageFlags = bytes[pos + 8];
+        pos += 9;
+        if (imageFlags & 0x80) {
+            const std::size_t paletteBytes = static_cast<std::size_t>(2 << (imageFlags & 7)) * 3;
+            if (bytes.size() - pos < paletteBytes) {
+                stop = Error::Truncated;
+                break;
+            }
+            pos += paletteBytes;
+        }
+        if (pos >= bytes.size()) {
+            stop = Error::Truncated;
+            break;
+        }
+        const int minCodeSize = bytes[pos++];
+        if (minCodeSize < 1 || minCodeSize >= kMaxCodeBits) {
+            stop = Error::Corrupt;
+            break;
+        }
+        ++frames;
+        pos = SubBlocks(bytes, pos).finish();
+    }
+    if (frames == 0)
+        return refused(Kind::Gif, stop == Error::None ? Error::Corrupt : stop);
+    return probed(Kind::Gif, screenW, screenH, frames);
+}
 
 Result decodeGif(base::ByteView bytes, const Options& options)
 {
@@ -410,10 +608,12 @@ Result decodeGif(base::ByteView bytes, const Options& options)
     Frame canvas;
     canvas.width = screenW;
     canvas.height = screenH;
-    canvas.pixels.assign(screenPixels, 0u);
+    // Made when the first frame is drawn on it: a still picture fitted to a
+    // size never has the whole screen.
     std::uint64_t kept = 0;
     Control control;
     Error stop = Error::None;
+    bool decodedAny = false;
 
     while (stop == Error::None) {
         if (pos >= bytes.size()) {
@@ -484,16 +684,28 @@ Result decodeGif(base::ByteView bytes, const Options& options)
         // the screen itself.
         const bool more = options.allFrames && static_cast<int>(picture.frames.size()) + 1 < options.limits.maxFrames
             && kept + 2 * frameBytes <= options.limits.maxFrameBytes && imageFollows(bytes, pos);
+        const bool interlaced = (imageFlags & 0x40) != 0;
+        const int delayMs = control.delayCs == 0 ? 50 : control.delayCs * 10;
+        if (!options.allFrames && options.fitWidth > 0 && options.fitHeight > 0) {
+            SubBlocks data(bytes, pos);
+            Frame fitted = fittedFirstFrame(data, minCodeSize, FrameShape{left, top, width, height, interlaced},
+                                            screenW, screenH, *palette, control.transparent, options, decodedAny);
+            fitted.delayMs = delayMs;
+            picture.frames.push_back(std::move(fitted));
+            break;
+        }
+        if (canvas.pixels.empty())
+            canvas.pixels.assign(screenPixels, 0u);
         const Rect rect(canvas, left, top, width, height);
         std::vector<std::uint32_t> before;
         if (more && control.disposal == 3)
             before = saveRect(canvas, rect);
         SubBlocks data(bytes, pos);
-        FramePainter painter(canvas, left, top, width, height, (imageFlags & 0x40) != 0, *palette, control.transparent);
+        FramePainter painter(canvas, left, top, width, height, interlaced, *palette, control.transparent);
         decodeLzw(data, minCodeSize, painter);
+        decodedAny = decodedAny || painter.decodedAny();
         pos = data.finish();
 
-        const int delayMs = control.delayCs == 0 ? 50 : control.delayCs * 10;
         if (!more) {
             canvas.delayMs = delayMs;
             picture.frames.push_back(std::move(canvas));
@@ -513,7 +725,11 @@ Result decodeGif(base::ByteView bytes, const Options& options)
 
     if (picture.frames.empty())
         return failure(stop == Error::None ? Error::Corrupt : stop);
-    return Result{std::move(picture), Error::None};
+    // Frames whose coded data gave not one pixel (an invalid first code,
+    // say) drew nothing: that is no picture, not an empty one.
+    if (!decodedAny)
+        return failure(Error::Corrupt, "no frame's image data decodes to a pixel");
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
 } // namespace cover::picture::detail

@@ -131,10 +131,52 @@ Result dibEntry(base::ByteView data, Kind kind, const Options& options)
     picture.width = frame.width;
     picture.height = frame.height;
     picture.frames.push_back(std::move(frame));
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
+}
+
+ProbeResult probeDibEntry(base::ByteView data, Kind kind, const Limits& limits)
+{
+    DibHeader header;
+    if (const Error e = readDibHeader(data, header); e != Error::None)
+        return refused(kind, e);
+    if (const Error e = checkDibFormat(header); e != Error::None)
+        return refused(kind, e);
+    const std::int64_t w = header.width < 0 ? -header.width : header.width;
+    const std::int64_t h = (header.height < 0 ? -header.height : header.height) / 2;
+    if (const Error e = checkSize(w, h, limits); e != Error::None)
+        return refused(kind, e);
+    DibPixels in;
+    const std::uint64_t paletteEnd = header.headerSize + dibPaletteEntries(header) * dibPaletteEntrySize(header);
+    if (const Error e = locateDibPixels(data, header, header.headerSize, paletteEnd, static_cast<std::uint64_t>(w),
+                                        static_cast<std::uint64_t>(h), in);
+        e != Error::None)
+        return refused(kind, e);
+    return probed(kind, w, h);
 }
 
 } // namespace
+
+ProbeResult probeIcon(base::ByteView bytes, const Limits& limits)
+{
+    const Kind guess = bytes.size() >= 4 && le16(bytes.data() + 2) == 2 ? Kind::Cursor : Kind::Icon;
+    if (bytes.size() < kDirectory)
+        return refused(guess, Error::Truncated);
+    const std::uint16_t type = le16(bytes.data() + 2);
+    const std::size_t count = le16(bytes.data() + 4);
+    if (le16(bytes.data()) != 0 || (type != 1 && type != 2) || count == 0)
+        return refused(guess, Error::BadHeader);
+    if (kDirectory + count * kEntry > bytes.size())
+        return refused(guess, Error::Truncated);
+    const Kind kind = type == 1 ? Kind::Icon : Kind::Cursor;
+    const std::uint8_t* entry = bytes.data() + kDirectory + chooseEntry(bytes, count) * kEntry;
+    const std::uint32_t offset = le32(entry + 12);
+    if (offset >= bytes.size())
+        return refused(kind, Error::Truncated);
+    const base::ByteView data = bytes.subspan(offset);
+    if (isPng(data))
+        return probePngAs(data, limits, kind);
+    return probeDibEntry(data, kind, limits);
+}
 
 Result decodeIcon(base::ByteView bytes, const Options& options)
 {

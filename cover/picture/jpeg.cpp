@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -185,13 +186,34 @@ public:
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
+    // The headers up to the first scan, as run() reads them, and no pixel.
+    ProbeResult probe()
+    {
+        if (setjmp(err_.jump))
+            return ProbeResult{std::nullopt, refusal()};
+        jpeg_create_decompress(&cinfo_);
+        created_ = true;
+        cinfo_.src = &source_.pub;
+        cinfo_.progress = &progress_.pub;
+        cinfo_.mem->max_memory_to_use = options_.limits.maxJpegMemory;
+        jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_read_header(&cinfo_, TRUE);
+        swap_ = orientationSwapsSides(readOrientation());
+        if (const Error e = checkSize(cinfo_.image_width, cinfo_.image_height, options_.limits); e != Error::None)
+            return refused(Kind::Jpeg, e);
+        if (cinfo_.num_components != 1 && cinfo_.num_components != 3 && cinfo_.num_components != 4)
+            return refused(Kind::Jpeg, Error::Unsupported);
+        return probed(Kind::Jpeg, swap_ ? cinfo_.image_height : cinfo_.image_width,
+                      swap_ ? cinfo_.image_width : cinfo_.image_height);
+    }
+
     Result run()
     {
         // Nothing with a destructor lives in this frame: the library's fatal
         // error jumps back into it from deep inside the library.
         if (setjmp(err_.jump)) {
-            const Error e = err_.reason != Error::None ? err_.reason : libraryError(err_.pub.msg_code);
-            return failure(e);
+            Refusal why = refusal();
+            return failure(why.code, std::move(why.detail));
         }
         jpeg_create_decompress(&cinfo_);
         created_ = true;
@@ -215,7 +237,10 @@ public:
         if (direct_ ? components != 4 : components != 1 && components != 3 && components != 4)
             return failure(Error::Unsupported);
 
-        if (fitting()) {
+        // A photo stored turned is turned at the reduced size, then fitted,
+        // as a whole decode turned and then scaled would be: fitting the
+        // stored rows first rounds its sums in the other order.
+        if (fitting() && orientation_ == 1) {
             readFitted(components);
         } else {
             const int w = static_cast<int>(cinfo_.output_width), h = static_cast<int>(cinfo_.output_height);
@@ -228,6 +253,8 @@ public:
                 readDirect();
             else
                 readConverted(components);
+            if (fitting() && (frame_.width != options_.fitWidth || frame_.height != options_.fitHeight))
+                frame_ = scaleArea(frame_, options_.fitWidth, options_.fitHeight);
         }
         // No jpeg_finish_decompress: whatever follows the last row (or its
         // absence, in a file cut short) changes nothing that is shown.
@@ -237,10 +264,21 @@ public:
         picture.width = static_cast<int>(swap_ ? cinfo_.image_height : cinfo_.image_width);
         picture.height = static_cast<int>(swap_ ? cinfo_.image_width : cinfo_.image_height);
         picture.frames.push_back(std::move(frame_));
-        return Result{std::move(picture), Error::None};
+        return Result{std::move(picture), Error::None, Kind::None, {}};
     }
 
 private:
+    // Why the library's fatal error (or our own stop) ended the read, in
+    // its words.
+    Refusal refusal()
+    {
+        if (err_.reason != Error::None) // only the scan count stops it so
+            return Refusal{Kind::Jpeg, err_.reason, "more than " + std::to_string(progress_.maxScans) + " scans"};
+        char message[JMSG_LENGTH_MAX] = {};
+        (*err_.pub.format_message)(reinterpret_cast<j_common_ptr>(&cinfo_), message);
+        return Refusal{Kind::Jpeg, libraryError(err_.pub.msg_code), message};
+    }
+
     // The first EXIF block's orientation; 1 without one.
     int readOrientation() const
     {
@@ -356,10 +394,8 @@ private:
     {
         const JDIMENSION width = cinfo_.output_width;
         const bool grey = !direct_ && components == 1;
-        // Fitted as stored, then turned: the fitted frame is small.
-        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height),
-                        swap_ ? options_.fitHeight : options_.fitWidth, swap_ ? options_.fitWidth : options_.fitHeight,
-                        grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
+        scaler_.emplace(static_cast<int>(width), static_cast<int>(cinfo_.output_height), options_.fitWidth,
+                        options_.fitHeight, grey ? AreaScaler::Source::Grey : AreaScaler::Source::Argb);
         // Room for kRowsPerCall rows of 0xAARRGGBB pixels (or of grey bytes).
         rows_.resize(static_cast<std::size_t>(width) * kRowsPerCall);
         JSAMPARRAY converted = direct_ || grey
@@ -388,8 +424,6 @@ private:
             }
         }
         frame_ = scaler_->take();
-        if (orientation_ != 1)
-            frame_ = orient(frame_, orientation_);
     }
 
     // The library hands out up to its own row group per call (4 rows at most
@@ -418,6 +452,14 @@ Result decodeJpeg(base::ByteView bytes, const Options& options)
 {
     Decoder decoder(bytes, options, bytes.size());
     return decoder.run();
+}
+
+ProbeResult probeJpeg(base::ByteView bytes, const Limits& limits)
+{
+    Options options;
+    options.limits = limits;
+    Decoder decoder(bytes, options, bytes.size());
+    return decoder.probe();
 }
 
 Result decodeJpegInBlocks(base::ByteView bytes, const Options& options, std::size_t blockBytes)

@@ -71,6 +71,40 @@ private:
 
 } // namespace
 
+ProbeResult probePcx(base::ByteView bytes, const Limits& limits)
+{
+    const Kind guess = bytes.size() >= 4 && bytes[3] == 1 ? Kind::PcxMono : Kind::Pcx256;
+    if (bytes.size() < kHeader)
+        return refused(guess, Error::Truncated);
+    const std::uint8_t* h = bytes.data();
+    if (h[0] != 0x0A || h[2] != 0x01)
+        return refused(guess, Error::BadHeader);
+    const int bits = h[3];
+    const bool mono = bits == 1;
+    if ((bits != 8 && bits != 1) || h[65] != 1)
+        return refused(guess, Error::Unsupported);
+    const Kind kind = mono ? Kind::PcxMono : Kind::Pcx256;
+    const int xMin = le16(h + 4), yMin = le16(h + 6), xMax = le16(h + 8), yMax = le16(h + 10);
+    if (xMax < xMin || yMax < yMin)
+        return refused(kind, Error::BadHeader);
+    const std::int64_t w = xMax - xMin + 1;
+    const std::int64_t ht = yMax - yMin + 1;
+    if (const Error e = checkSize(w, ht, limits); e != Error::None)
+        return refused(kind, e);
+    const std::uint64_t bytesPerLine = le16(h + 66);
+    if (bytesPerLine < (mono ? (static_cast<std::uint64_t>(w) + 7) / 8 : static_cast<std::uint64_t>(w)))
+        return refused(kind, Error::BadHeader);
+    std::size_t codedEnd = bytes.size();
+    if (!mono) {
+        if (bytes.size() < kHeader + kPaletteBlock || bytes[bytes.size() - kPaletteBlock] != 0x0C)
+            return refused(kind, Error::Corrupt);
+        codedEnd = bytes.size() - kPaletteBlock;
+    }
+    if (bytesPerLine * static_cast<std::uint64_t>(ht) > 32 * static_cast<std::uint64_t>(codedEnd - kHeader))
+        return refused(kind, Error::TooLarge);
+    return probed(kind, w, ht);
+}
+
 Result decodePcx(base::ByteView bytes, const Options& options)
 {
     if (bytes.size() < kHeader)
@@ -160,7 +194,7 @@ Result decodePcx(base::ByteView bytes, const Options& options)
     picture.width = width;
     picture.height = height;
     picture.frames.push_back(std::move(frame));
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
 } // namespace cover::picture::detail

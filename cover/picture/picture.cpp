@@ -65,6 +65,11 @@ const char* toString(Error error)
     case Error::Truncated: return "truncated";
     case Error::TooLarge: return "too large";
     case Error::Corrupt: return "corrupt";
+    case Error::FileMissing: return "no such file";
+    case Error::FileNotRegular: return "not a regular file";
+    case Error::FileEmpty: return "empty file";
+    case Error::FileTooLarge: return "file too large";
+    case Error::FileUnreadable: return "unreadable file";
     }
     return "?";
 }
@@ -97,6 +102,8 @@ Result decode(base::ByteView bytes, const Options& options)
             && detail::checkSize(options.fitWidth, options.fitHeight, options.limits) != Error::None)
             return detail::failure(Error::TooLarge);
         Result result = decodeKind(bytes, options);
+        if (!result.picture)
+            result.kind = recognise(bytes);
         // Most decoders fit as they go; any other one frame is fitted here.
         if (result.picture && options.fitWidth > 0 && options.fitHeight > 0 && result.picture->frames.size() == 1) {
             Frame& frame = result.picture->frames.front();
@@ -106,10 +113,11 @@ Result decode(base::ByteView bytes, const Options& options)
         return result;
     } catch (const std::bad_alloc&) {
         // A memory request that fails is no picture, like any other failure.
-        return detail::failure(Error::TooLarge);
     } catch (const std::length_error&) {
-        return detail::failure(Error::TooLarge);
     }
+    Result refused = detail::failure(Error::TooLarge);
+    refused.kind = recognise(bytes);
+    return refused;
 }
 
 namespace detail {

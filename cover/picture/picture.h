@@ -9,7 +9,8 @@
 //           is applied, so the picture comes out upright
 //   icon    words 0, 1, n>0; cursor: words 0, 2, n>0 (one entry is shown; a
 //           PNG entry goes through the PNG decoder)
-//   GIF     "GIF87a" / "GIF89a", every frame composited onto the screen
+//   GIF     "GIF87a" / "GIF89a", every frame composited onto the screen; a
+//           file whose frames decode to no pixel at all is no picture
 //   PCX     0A v<=5 01 08 (256 colours); 0A 03 01 01 (monochrome)
 //   PNG     89 "PNG" 0D 0A 1A 0A, through libspng: every colour type and
 //           depth, tRNS, Adam7; CRCs checked
@@ -36,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cover::picture {
@@ -66,6 +68,12 @@ enum class Error {
     Truncated, // the bytes end before the picture does
     TooLarge, // beyond the limits above, or absurd for the bytes given
     Corrupt, // coded data that makes no sense
+    // Why a file gave no bytes to decode; decoders never return these.
+    FileMissing, // no such file
+    FileNotRegular, // a named pipe, a device, a directory: not read at all
+    FileEmpty, // a regular file of no bytes
+    FileTooLarge, // longer than a picture file is ever read
+    FileUnreadable, // no permission, a read error, another program writing it
 };
 const char* toString(Error error);
 
@@ -100,7 +108,9 @@ struct Limits {
 };
 
 struct Options {
-    // false: a GIF or animated WebP yields its first frame only (play animation off).
+    // false: a GIF or animated WebP yields its first frame only (play
+    // animation off; a cover). Fitted too, that frame is made without the
+    // whole screen (canvas) ever existing at its own size.
     bool allFrames = true;
     // JPEG may decode at a reduced DCT scale (1/8, 1/4 or 1/2) as long as the frame stays
     // at least this size; 0 means full size. Picture::width/height stay natural.
@@ -124,6 +134,10 @@ struct Options {
 struct Result {
     std::optional<Picture> picture;
     Error error = Error::None;
+    // With an error: what the first bytes said (set by decode()), and the
+    // decoding library's own reason where it gave one.
+    Kind kind = Kind::None;
+    std::string detail;
 };
 
 Result decode(base::ByteView bytes, const Options& options = {});

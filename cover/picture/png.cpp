@@ -33,8 +33,11 @@ Error fromSpng(int e)
     case SPNG_EMEM:
     case SPNG_EOVERFLOW:
     case SPNG_EUSER_WIDTH:
-    case SPNG_EUSER_HEIGHT:
-    case SPNG_ECHUNK_LIMITS: return Error::TooLarge;
+    case SPNG_EUSER_HEIGHT: return Error::TooLarge;
+    // An ancillary chunk longer than any we keep, or more of them than we
+    // keep: in a file of a few hundred bytes that is a damaged length, so
+    // it is said in the library's words and not as a size.
+    case SPNG_ECHUNK_LIMITS: return Error::Corrupt;
     case SPNG_ESIGNATURE:
     case SPNG_EWIDTH:
     case SPNG_EHEIGHT:
@@ -75,36 +78,74 @@ void toArgb(std::uint32_t* p, std::size_t n)
     }
 }
 
+using Context = std::unique_ptr<spng_ctx, FreeContext>;
+
+// A context over the bytes with our limits, its header read and checked:
+// nothing made for the pixels yet. On failure, `refusal` says why.
+Context openPng(base::ByteView bytes, const Limits& limits, spng_ihdr& ihdr, Refusal& refusal)
+{
+    Context ctx(spng_ctx_new(0));
+    const auto refuse = [&](Error e, int library) {
+        refusal.code = e;
+        refusal.detail = library != 0 ? spng_strerror(library) : "";
+        return Context();
+    };
+    if (!ctx)
+        return refuse(Error::TooLarge, 0);
+    const auto side = static_cast<std::uint32_t>(limits.maxSide);
+    if (spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD) != 0
+        || spng_set_image_limits(ctx.get(), side, side) != 0
+        || spng_set_chunk_limits(ctx.get(), limits.maxPngChunkBytes, limits.maxPngCacheBytes) != 0
+        || spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0)
+        return refuse(Error::Corrupt, 0);
+    if (const int e = spng_get_ihdr(ctx.get(), &ihdr); e != 0)
+        return refuse(bytes.size() < 33 ? Error::Truncated : fromSpng(e), e);
+    if (const Error e = checkSize(ihdr.width, ihdr.height, limits); e != Error::None)
+        return refuse(e, 0);
+    std::size_t imageBytes = 0;
+    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &imageBytes) != 0
+        || imageBytes != static_cast<std::size_t>(ihdr.width) * static_cast<std::size_t>(ihdr.height) * 4)
+        return refuse(Error::TooLarge, 0);
+    return ctx;
+}
+
 } // namespace
+
+ProbeResult probePngAs(base::ByteView bytes, const Limits& limits, Kind kind)
+{
+    spng_ihdr ihdr{};
+    Refusal refusal{kind, Error::None, {}};
+    const Context ctx = openPng(bytes, limits, ihdr, refusal);
+    if (!ctx)
+        return ProbeResult{std::nullopt, std::move(refusal)};
+    // The chunks before the first IDAT, as the decoder reads them before its
+    // first row (PLTE, tRNS, and the ancillary chunks within their limits);
+    // asking for the palette reads them and nothing more.
+    spng_plte plte{};
+    if (const int e = spng_get_plte(ctx.get(), &plte); e != 0 && e != SPNG_ECHUNKAVAIL)
+        return refused(kind, fromSpng(e), spng_strerror(e));
+    return probed(kind, ihdr.width, ihdr.height);
+}
+
+ProbeResult probePng(base::ByteView bytes, const Limits& limits)
+{
+    return probePngAs(bytes, limits, Kind::Png);
+}
 
 Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind)
 {
-    const std::unique_ptr<spng_ctx, FreeContext> owner(spng_ctx_new(0));
+    spng_ihdr ihdr{};
+    Refusal refusal;
+    const Context owner = openPng(bytes, options.limits, ihdr, refusal);
     spng_ctx* ctx = owner.get();
     if (!ctx)
-        return failure(Error::TooLarge);
-    const Limits& limits = options.limits;
-    const auto side = static_cast<std::uint32_t>(limits.maxSide);
-    if (spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD) != 0 || spng_set_image_limits(ctx, side, side) != 0
-        || spng_set_chunk_limits(ctx, limits.maxPngChunkBytes, limits.maxPngCacheBytes) != 0
-        || spng_set_png_buffer(ctx, bytes.data(), bytes.size()) != 0)
-        return failure(Error::Corrupt);
-
-    spng_ihdr ihdr{};
-    if (const int e = spng_get_ihdr(ctx, &ihdr); e != 0)
-        return failure(bytes.size() < 33 ? Error::Truncated : fromSpng(e));
-    if (const Error e = checkSize(ihdr.width, ihdr.height, limits); e != Error::None)
-        return failure(e);
+        return failure(refusal.code, std::move(refusal.detail));
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
-    std::size_t imageBytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &imageBytes) != 0
-        || imageBytes != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-        return failure(Error::TooLarge);
 
     // Reads the chunks up to the first IDAT (PLTE, tRNS...).
     if (const int e = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         e != 0)
-        return failure(fromSpng(e));
+        return failure(fromSpng(e), spng_strerror(e));
 
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     const bool fitting = !interlaced && options.fitWidth > 0 && options.fitHeight > 0;
@@ -144,19 +185,21 @@ Result decodePngAs(base::ByteView bytes, const Options& options, Kind kind)
         }
     }
     if (rows == 0)
-        return failure(error == SPNG_EOI ? Error::Corrupt : fromSpng(error));
+        return failure(error == SPNG_EOI ? Error::Corrupt : fromSpng(error), spng_strerror(error));
     // Pass rows land spread over the picture; every byte is turned at the end.
     if (interlaced)
         toArgb(frame.pixels.data(), frame.pixels.size());
-    if (fitting)
+    if (fitting) {
+        scaler->endTransparent(); // a file cut short: as the whole picture's transparent rest
         frame = scaler->take();
+    }
 
     Picture picture;
     picture.kind = kind;
     picture.width = width;
     picture.height = height;
     picture.frames.push_back(std::move(frame));
-    return Result{std::move(picture), Error::None};
+    return Result{std::move(picture), Error::None, Kind::None, {}};
 }
 
 Result decodePng(base::ByteView bytes, const Options& options)

@@ -391,6 +391,20 @@ void AreaScaler::feed(const std::uint8_t* bytes, bool opaque)
     }
 }
 
+void AreaScaler::endTransparent()
+{
+    if (!plan_ || grey_ || rowsIn_ == 0 || rowsIn_ >= sourceHeight_ || nextRow_ >= out_.height)
+        return;
+    // Only a destination row already begun needs the rest of its footprint;
+    // one that no row reached is all transparent, as it stands.
+    if (plan_->down.start[nextRow_] >= rowsIn_)
+        return;
+    const std::vector<std::uint32_t> clear(static_cast<std::size_t>(sourceWidth_), 0u);
+    const int row = nextRow_;
+    while (nextRow_ == row && rowsIn_ < sourceHeight_)
+        push(clear.data());
+}
+
 Frame AreaScaler::take()
 {
     plan_.reset();

@@ -141,6 +141,14 @@ says "notes.jpg: not a picture"
 [ ! -e i.png ] || fail "a cover with an empty frame was written"
 ROW="-i cut short"; printf 'BM\0\0\0\0' >cut.bmp; render 1 -i cut.bmp -o i.png; says "cut.bmp: the picture ends"
 ROW="-i missing"; render 1 -i missing.gif -o i.png; says "missing.gif: no such file"
+# What the name turned out to be, not "empty": nothing is read from any of these.
+ROW="-i on a pipe"; mkfifo pic.fifo; render 1 -i pic.fifo -o i.png; says "pic.fifo: not a regular file (a named pipe)"
+ROW="-i a device"; render 1 -i /dev/zero -o i.png; says "/dev/zero: not a regular file (a character device)"
+ROW="-i a folder"; mkdir pictures; render 1 -i pictures -o i.png; says "pictures: not a regular file (a folder)"
+ROW="-i empty"; : >empty.png; render 1 -i empty.png -o i.png; says "empty.png: the file is empty"
+ROW="-i 300 MiB"; truncate -s 300M huge.png; render 1 -i huge.png -o i.png; says "huge.png: the file is too large"
+rm -f huge.png
+[ ! -e i.png ] || fail "a cover was written"
 
 # --- Usage, version, exit status ----------------------------------------------------
 ROW="--version"

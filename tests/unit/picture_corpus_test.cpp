@@ -3,6 +3,7 @@
 // and every frame the manifest counts), `rejects` gives none, `either` only has
 // to finish (the sanitizer tree checks that it does so cleanly).
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,19 @@ TEST(PictureCorpus, EveryFileBehavesAsTheManifestSays)
         std::string expect = row.expect;
         if (const auto d = kDeviations.find(row.path); d != kDeviations.end())
             expect = d->second;
+        // The header probe admits every picture that decodes, as what it is.
+        const cover::picture::ProbeResult probed = cover::picture::probe(bytes);
         if (r.picture) {
             const auto& p = *r.picture;
+            if (probed.probe) {
+                EXPECT_EQ(probed.probe->kind, p.kind) << row.path;
+                EXPECT_EQ(probed.probe->width, p.width) << row.path;
+                EXPECT_EQ(probed.probe->height, p.height) << row.path;
+                EXPECT_GE(probed.probe->frames, static_cast<int>(p.frames.size())) << row.path;
+            } else {
+                ADD_FAILURE() << row.path
+                              << ": decodes, but the probe refuses it: " << cover::picture::describe(probed.refusal);
+            }
             ASSERT_FALSE(p.frames.empty()) << row.path;
             for (const auto& f : p.frames) {
                 ASSERT_EQ(f.pixels.size(), static_cast<std::size_t>(f.width) * f.height) << row.path;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 
 using cover::picture::Error;
 using namespace picture_test;
@@ -117,6 +119,58 @@ TEST(PictureGif, PlayAnimationOffGivesTheFirstFrameOnly)
     const auto p = decodeOk(gifFile(2, 2, kRgbw, {frame(0, 0, 2, 2, 1), frame(0, 0, 2, 2, 2)}), o);
     ASSERT_EQ(p.frames.size(), 1u);
     EXPECT_EQ(pixel(p.frames[0], 0, 0), G);
+}
+
+// Fitted with play animation off, the first frame is painted a band of the
+// screen's rows at a time: a screen above one band (2000x700) comes out as
+// the whole screen scaled, to the bit, plain or interlaced, the frame
+// anywhere on it; only the first frame's pixels count.
+TEST(PictureGif, TheFirstFrameFittedIsTheWholeScreenScaled)
+{
+    std::mt19937 random(7);
+    for (const bool interlaced : {false, true}) {
+        GifFrame f = frame(37, 150, 1900, 520, 0);
+        f.interlaced = interlaced;
+        f.transparent = 3;
+        for (std::size_t i = 0; i < f.indices.size(); ++i)
+            f.indices[i] = static_cast<std::uint8_t>(i / 997 % 7 == 0 ? random() % 4 : (i / 1900 + i % 1900 / 50) % 4);
+        const Bytes file = gifFile(2000, 700, kRgbw, {f, frame(0, 0, 2000, 700, 1)});
+        cover::picture::Options o;
+        o.allFrames = false;
+        const auto whole = decodeOk(file, o);
+        for (const auto& [w, h] : {std::pair{550, 456}, {61, 7}, {2000, 350}, {2100, 800}}) {
+            o.fitWidth = w;
+            o.fitHeight = h;
+            const auto fitted = decodeOk(file, o);
+            ASSERT_EQ(fitted.frames.size(), 1u);
+            EXPECT_EQ(fitted.width, 2000);
+            EXPECT_EQ(fitted.frames[0].pixels, cover::picture::scaleArea(whole.frames[0], w, h).pixels)
+                << (interlaced ? "interlaced" : "plain") << " at " << w << "x" << h;
+        }
+    }
+}
+
+// A frame whose coded data gives not one pixel (its first code is none of
+// the palette's) drew nothing: no picture, with the reason, whether the
+// frame is decoded fitted or not.
+TEST(PictureGif, AFrameOfNoPixelIsNoPicture)
+{
+    GifFrame f = frame(0, 0, 4, 4, 0);
+    f.rawData = {static_cast<std::uint8_t>(7 | 5 << 3)}; // code 7 before any string, then the end
+    const Bytes file = gifFile(4, 4, kRgbw, {f});
+    for (const bool fit : {false, true}) {
+        cover::picture::Options o;
+        o.allFrames = !fit;
+        o.fitWidth = o.fitHeight = fit ? 2 : 0;
+        const auto r = cover::picture::decode(file, o);
+        EXPECT_FALSE(r.picture);
+        EXPECT_EQ(r.error, Error::Corrupt);
+        EXPECT_NE(r.detail.find("no frame"), std::string::npos) << r.detail;
+    }
+    EXPECT_EQ(cover::picture::decode(corpusFile("gif/covermaker/no-pixel.gif")).error, Error::Corrupt);
+    // One pixel and then the bad code: the pixel is shown.
+    f.rawData = {static_cast<std::uint8_t>(4 | 1 << 3 | 7 << 6), static_cast<std::uint8_t>(7 >> 2)};
+    EXPECT_TRUE(cover::picture::decode(gifFile(4, 4, kRgbw, {f})).picture);
 }
 
 TEST(PictureGif, InterlacedRowsLandInTheirPlace)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 extern "C" {
 #include <jpeglib.h>
@@ -269,4 +271,58 @@ TEST(PictureDecode, FitsOneFrameOfAnyKindAndRefusesAnAbsurdSize)
     EXPECT_EQ(pixels(r.picture->frames.front()), (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF0000FFu}));
     o.fitWidth = 70000;
     EXPECT_EQ(cover::picture::decode(bmp, o).error, Error::TooLarge);
+}
+
+// A photo stored turned, fitted at a reduced DCT scale, is that reduced
+// decode turned and then scaled, to the bit. Against a whole decode turned
+// and scaled, what remains is the reduced scale's own (the same for the
+// photo stored upright): the order of turning and scaling adds nothing.
+TEST(PictureJpeg, ATurnedPhotoFittedAtAReducedScaleIsTurnedThenScaled)
+{
+    struct Difference {
+        double mean = 0;
+        int max = 0;
+    };
+    const auto compare = [](const cover::picture::Frame& a, const cover::picture::Frame& b) {
+        Difference d;
+        double sum = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i)
+            for (int s = 0; s < 32; s += 8) {
+                const int v =
+                    std::abs(static_cast<int>(a.pixels[i] >> s & 0xFF) - static_cast<int>(b.pixels[i] >> s & 0xFF));
+                sum += v;
+                d.max = std::max(d.max, v);
+            }
+        d.mean = sum / (static_cast<double>(a.pixels.size()) * 4);
+        return d;
+    };
+    // 1800x1200 upright; into the frame's 550x456 it decodes at half scale.
+    Difference upright;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const Bytes file =
+            corpusFile("jpeg-exif/exif-orientation-examples/Landscape_" + std::to_string(orientation) + ".jpg");
+        cover::picture::Options reduced;
+        reduced.minWidth = 550;
+        reduced.minHeight = 456;
+        const auto half = cover::picture::decode(file, reduced);
+        ASSERT_TRUE(half.picture);
+        ASSERT_EQ(half.picture->frames[0].width, 900) << orientation;
+        cover::picture::Options fit = reduced;
+        fit.fitWidth = 550;
+        fit.fitHeight = 456;
+        const auto fitted = cover::picture::decode(file, fit);
+        ASSERT_TRUE(fitted.picture);
+        EXPECT_EQ(fitted.picture->frames[0].pixels, cover::picture::scaleArea(half.picture->frames[0], 550, 456).pixels)
+            << "orientation " << orientation;
+
+        const auto whole = cover::picture::decode(file);
+        const Difference d =
+            compare(fitted.picture->frames[0], cover::picture::scaleArea(whole.picture->frames[0], 550, 456));
+        std::printf("orientation %d: against a whole decode, mean %.2f, max %d levels\n", orientation, d.mean, d.max);
+        if (orientation == 1)
+            upright = d;
+        EXPECT_LT(d.mean, 1.5) << "orientation " << orientation;
+        EXPECT_NEAR(d.mean, upright.mean, 0.05) << "orientation " << orientation;
+        EXPECT_LE(std::abs(d.max - upright.max), 2) << "orientation " << orientation;
+    }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using cover::picture::Error;
 using namespace png_test;
@@ -236,6 +237,41 @@ TEST(PicturePng, AFileCutShortShowsTheRowsItHas)
     Bytes b = pngFile(p);
     b.resize(findChunk(b, "IDAT") + 10);
     EXPECT_FALSE(cover::picture::decode(b).picture);
+}
+
+// A file cut short, fitted as it decodes, is the whole decode (its missing
+// rows transparent) scaled: the destination row where the decoded part ends
+// blends what came with the transparent rest, the rows below stay clear.
+TEST(PicturePng, AFileCutShortFitsAsItsWholeDecodeScaled)
+{
+    Png p;
+    p.width = 64;
+    p.height = 64;
+    p.colourType = 2;
+    p.sample = [](int x, int y, int c) {
+        return static_cast<unsigned>((x * 2654435761u + y * 40503u + c * 977u) >> 7) % 256;
+    };
+    Bytes cut = pngFile(p, 8);
+    cut.resize(cut.size() / 2);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } files[] = {{"cut in half", cut},
+                 {"damaged in the corpus", picture_test::corpusFile("findings/png-fitted-edge-row.png")}};
+    for (const auto& file : files) {
+        const auto whole = cover::picture::decode(file.bytes);
+        ASSERT_TRUE(whole.picture) << file.name;
+        for (const auto& [w, h] : {std::pair{7, 5}, {24, 17}, {13, 30}, {31, 31}}) {
+            cover::picture::Options o;
+            o.fitWidth = w;
+            o.fitHeight = h;
+            const auto fitted = cover::picture::decode(file.bytes, o);
+            ASSERT_TRUE(fitted.picture) << file.name;
+            EXPECT_EQ(fitted.picture->frames[0].pixels,
+                      cover::picture::scaleArea(whole.picture->frames[0], w, h).pixels)
+                << file.name << " at " << w << "x" << h;
+        }
+    }
 }
 
 // Fitting gives what scaling the decoded picture afterwards gives, to the

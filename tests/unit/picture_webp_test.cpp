@@ -3,6 +3,7 @@
 // files are written here with libwebp's own encoders.
 #include "cover/picture/decoders.h"
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
 #include "picture_test_util.h"
 
 #include <webp/encode.h>
@@ -157,6 +158,11 @@ TEST(PictureWebp, AnAnimationIsCompositedFrameByFrameWithItsDurations)
     }
     const Bytes file = animation(w, h, frames);
     ASSERT_EQ(chunkAt12(file), "VP8X");
+    const auto probed = cover::picture::probe(file);
+    ASSERT_TRUE(probed.probe) << cover::picture::describe(probed.refusal);
+    EXPECT_EQ(probed.probe->frames, 3);
+    EXPECT_EQ(probed.probe->width, w);
+    EXPECT_EQ(probed.probe->height, h);
 
     const auto r = cover::picture::decode(file);
     ASSERT_TRUE(r.picture) << cover::picture::toString(r.error);
@@ -273,5 +279,59 @@ TEST(PictureWebp, DamagedOrOversizedFiles)
         EXPECT_FALSE(r.picture) << c.name;
         EXPECT_EQ(r.error, c.want) << c.name << ": have " << cover::picture::toString(r.error) << ", want "
                                    << cover::picture::toString(c.want);
+    }
+}
+
+// Fitted to its own size, a lossy picture is decoded plainly: libwebp's
+// scaler run at 1:1 fringes colour edges that the plain decode does not have.
+TEST(PictureWebp, APictureAlreadyTheSizeWantedIsNotScaled)
+{
+    for (const auto& [name, file] :
+         {std::pair<const char*, Bytes>{"made here", encode(quadrants(64, 48), 64, 48, false)},
+          {"in the corpus", picture_test::corpusFile("webp/covermaker/lossy-550x456.webp")}}) {
+        const auto plain = cover::picture::decode(file);
+        ASSERT_TRUE(plain.picture) << name;
+        cover::picture::Options o;
+        o.fitWidth = plain.picture->width;
+        o.fitHeight = plain.picture->height;
+        const auto fitted = cover::picture::decode(file, o);
+        ASSERT_TRUE(fitted.picture) << name;
+        EXPECT_EQ(fitted.picture->frames[0].pixels, plain.picture->frames[0].pixels) << name;
+    }
+}
+
+// Play animation off: the first frame alone, made as the animation decoder
+// makes it, and fitted it is that frame scaled, to the bit.
+TEST(PictureWebp, TheFirstFrameAloneIsTheAnimationsFirstFrame)
+{
+    const int w = 40, h = 30;
+    std::vector<AnimFrame> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto px = quadrants(w, h);
+        // A corner left transparent, and one that changes in each frame.
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x) {
+                px[static_cast<std::size_t>(y * w + x)] = 0u;
+                px[static_cast<std::size_t>((h - 1 - y) * w + w - 1 - x)] = 0xFF204060u + 0x101010u * i;
+            }
+        frames.push_back({px, 80});
+    }
+    const Bytes file = animation(w, h, frames);
+    const auto all = cover::picture::decode(file);
+    ASSERT_TRUE(all.picture);
+    cover::picture::Options o;
+    o.allFrames = false;
+    const auto first = cover::picture::decode(file, o);
+    ASSERT_TRUE(first.picture);
+    ASSERT_EQ(first.picture->frames.size(), 1u);
+    EXPECT_EQ(first.picture->frames[0].pixels, all.picture->frames[0].pixels);
+    EXPECT_EQ(first.picture->frames[0].delayMs, 80);
+    for (const auto& [fw, fh] : {std::pair{13, 9}, {40, 30}, {55, 61}}) {
+        o.fitWidth = fw;
+        o.fitHeight = fh;
+        const auto fitted = cover::picture::decode(file, o);
+        ASSERT_TRUE(fitted.picture);
+        EXPECT_EQ(fitted.picture->frames[0].pixels, cover::picture::scaleArea(all.picture->frames[0], fw, fh).pixels)
+            << fw << "x" << fh;
     }
 }
