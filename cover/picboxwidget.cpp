@@ -13,6 +13,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace cover {
@@ -36,7 +37,37 @@ void drawDialogFrame(QPainter& p, const QRect& r, const QPalette& pal)
     p.drawRect(r.adjusted(2, 2, -3, -3));
 }
 
+struct SharperPicture {
+    base::Bytes picture;
+    base::ByteView sharper;
+};
+
+std::vector<SharperPicture>& sharperPictures()
+{
+    static std::vector<SharperPicture> list;
+    return list;
+}
+
+// The scale the painter draws at: 1 on screen, 2 for a cover drawn at 2x.
+int drawingScale(const QPainter& p)
+{
+    const QTransform t = p.deviceTransform();
+    if (t.isScaling() && !t.isRotating() && t.m11() == t.m22() && t.m11() > 1)
+        return static_cast<int>(std::lround(t.m11()));
+    return 1;
+}
+
 } // namespace
+
+void PicBoxWidget::addSharperPicture(base::ByteView picture, base::ByteView sharper)
+{
+    for (SharperPicture& known : sharperPictures())
+        if (std::equal(known.picture.begin(), known.picture.end(), picture.begin(), picture.end())) {
+            known.sharper = sharper;
+            return;
+        }
+    sharperPictures().push_back({base::Bytes(picture.begin(), picture.end()), sharper});
+}
 
 // The client area: background, picture, and the box's children.
 class PicBoxWidget::Client : public QWidget {
@@ -215,6 +246,7 @@ void PicBoxWidget::review()
 void PicBoxWidget::discardPicture()
 {
     scaled_.clear();
+    sharp_ = QImage();
     scaledSize_ = QSize();
     cachedFrame_ = -1;
     picture_.reset();
@@ -299,6 +331,15 @@ void PicBoxWidget::paintClient(QPainter& painter)
         return;
     const QSize size(d.width, d.height);
 
+    const int scale = drawingScale(painter);
+    if (scale > 1) {
+        const QImage& image = sharpImage(size * scale, scale);
+        if (!image.isNull()) {
+            painter.drawImage(QPoint(d.x, d.y), image);
+            return;
+        }
+    }
+
     const int index = std::clamp(frame_, 0, static_cast<int>(picture_->frames.size()) - 1);
     const QImage& image = frameImage(index, size);
     painter.drawImage(QPoint(d.x, d.y), image);
@@ -339,6 +380,38 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     }
     cachedFrame_ = index;
     return slot;
+}
+
+const QImage& PicBoxWidget::sharpImage(QSize pixels, int scale)
+{
+    if (!sharp_.isNull() && sharp_.size() == pixels && sharp_.devicePixelRatio() == scale)
+        return sharp_;
+    sharp_ = QImage();
+    base::ByteView source = settings_.picture;
+    for (const SharperPicture& known : sharperPictures())
+        if (std::equal(known.picture.begin(), known.picture.end(), source.begin(), source.end())) {
+            source = known.sharper;
+            break;
+        }
+    // The first frame, fitted to the destination as it is decoded: a
+    // large picture never has a frame of its own size here.
+    picture::Options options;
+    options.allFrames = false;
+    if (halftone_) {
+        options.fitWidth = pixels.width();
+        options.fitHeight = pixels.height();
+    }
+    picture::Result result = picture::decode(source, options);
+    if (!result.picture || result.picture->frames.empty())
+        return sharp_;
+    picture::Frame& frame = result.picture->frames.front();
+    if (frame.width != pixels.width() || frame.height != pixels.height())
+        frame = halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
+                          : picture::scaleDrop(frame, pixels.width(), pixels.height());
+    const FrameAlpha alpha = result.picture->kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
+    sharp_ = adoptImage(std::move(frame), alpha);
+    sharp_.setDevicePixelRatio(scale);
+    return sharp_;
 }
 
 bool PicBoxWidget::halftone() const

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 class Form;
@@ -50,10 +51,31 @@ struct Request {
     // the cover's picture boxes show their button-face background have the
     // skinned window's colour.
     bool skinned = true;
+    // A text too long for its place is drawn smaller, down to 60 % of its
+    // size, rather than cut (off: exactly the window's cover).
+    bool fit = false;
+    // 1: the 560x816 cover; 2: the same cover drawn at 1120x1632
+    // (app::canvasImage). Nothing else is drawn.
+    int scale = 1;
+};
+
+// What drawing a cover found besides its pixels.
+struct Outcome {
+    // The texts that their places cut even so, as indexes into kTextKeys,
+    // in edit-box order.
+    std::vector<int> cut;
 };
 
 // The texts' own names in a JSON object, in edit-box order.
 inline constexpr const char* kTextKeys[6] = {"approval", "subject", "volume", "course", "editors", "publisher"};
+
+// The cut texts' keys joined by commas ("subject,volume"), as a response
+// header names them; empty when nothing is cut.
+std::string cutKeys(const Outcome& outcome);
+
+// One line for each cut text, to tell the user: its key, then in words what
+// is cut and what would help (`fit` says whether fitting was on).
+std::vector<std::string> cutNotes(const Outcome& outcome, bool fit);
 
 // Puts a text into the form an edit box holds: every line break (LF, CR or
 // CR LF) becomes CR LF, as Enter makes it in a multi-line box.
@@ -83,8 +105,9 @@ public:
     // Sets the texts, composes, sets the illustration, and returns the
     // canvas; the window is put back to its presets before it returns.
     // `error` gets a message when the illustration can't be read or shown
-    // (or the window could not be built).
-    QImage render(const Request& request, QString& error);
+    // (or the window could not be built). `outcome`, when given, gets what
+    // else the drawing found.
+    QImage render(const Request& request, QString& error, Outcome* outcome = nullptr);
 
 private:
     void reset();
@@ -95,10 +118,11 @@ private:
     base::Value builtInPicture_;
     std::array<bool, 6> textChanged_{};
     bool pictureChanged_ = false;
+    bool fitting_ = false;
 };
 
 // A cover from a window of its own: CoverWindow(request.skinned), once.
-QImage renderCover(const Request& request, QString& error);
+QImage renderCover(const Request& request, QString& error, Outcome* outcome = nullptr);
 
 // The cover's bytes as a file holds them: "png", or "jpeg" at quality 92.
 // Empty with a message in `error` when the encoder fails.
