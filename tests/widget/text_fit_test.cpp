@@ -83,8 +83,13 @@ TEST_F(TextFit, EachPlaceShrinksToTheFloorThenCutsAsWithoutFitting)
         std::string caption, sizes;
         int previous = 1 << 30;
         bool shrank = false;
-        for (int n = 1; n <= 400; ++n) {
-            caption += unit[i];
+        // A character at a time at first, then in longer strides, so the
+        // editors' block of hundreds of characters is not drawn hundreds of
+        // times.
+        for (int n = 1; n <= 400; n += 1 + n / 16) {
+            caption.clear();
+            for (int k = 0; k < n; ++k)
+                caption += unit[i];
             form->set(labels[i], Props::kCaption, gbk(caption.c_str()));
             app::setTextsShrinkToFit(*form, false);
             const cover::TransLabelWidget::Fit off = label->fit();
@@ -113,7 +118,7 @@ TEST_F(TextFit, EachPlaceShrinksToTheFloorThenCutsAsWithoutFitting)
             // Drawn whole: the same ink as in a place with room to spare, and
             // none in that spare room.
             const QSize extra = wrap ? QSize(0, 400) : QSize(400, 0);
-            const QImage tight = drawnInPlace(label->settings(), label->size(), on.size, {});
+            const QImage tight = drawnInPlace(label->settings(), label->size(), on.size, QSize(0, 0));
             const QImage roomy = drawnInPlace(label->settings(), label->size(), on.size, extra);
             ASSERT_FALSE(tight.isNull());
             EXPECT_EQ(roomy.copy(QRect(QPoint(0, 0), label->size())), tight) << n;
@@ -127,7 +132,8 @@ TEST_F(TextFit, EachPlaceShrinksToTheFloorThenCutsAsWithoutFitting)
                     sizes.c_str());
         // The volume's place holds one digit and no room to shrink a second
         // into; every other place has sizes between its own and the floor.
-        if (i != 2)
+        if (i != 2) {
             EXPECT_TRUE(shrank);
+        }
     }
 }
