@@ -331,18 +331,24 @@ void PicBoxWidget::paintClient(QPainter& painter)
         return;
     const QSize size(d.width, d.height);
 
-    const int scale = drawingScale(painter);
-    if (scale > 1) {
-        const QImage& image = sharpImage(size * scale, scale);
-        if (!image.isNull()) {
-            painter.drawImage(QPoint(d.x, d.y), image);
-            return;
-        }
-    }
-
     const int index = std::clamp(frame_, 0, static_cast<int>(picture_->frames.size()) - 1);
-    const QImage& image = frameImage(index, size);
-    painter.drawImage(QPoint(d.x, d.y), image);
+    const int scale = drawingScale(painter);
+    if (scale > 1 && picture_->frames.size() > 1) {
+        // An animation's frames keep their own size: the one on show, scaled
+        // for the larger destination (a cover saved at 2x mid-animation).
+        const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
+        const QSize pixels = size * scale;
+        QImage image = adoptImage(halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
+                                            : picture::scaleDrop(frame, pixels.width(), pixels.height()),
+                                  FrameAlpha::Detect);
+        image.setDevicePixelRatio(scale);
+        painter.drawImage(QPoint(d.x, d.y), image);
+    } else if (const QImage* sharp = scale > 1 ? &sharpImage(size * scale, scale) : nullptr;
+               sharp && !sharp->isNull()) {
+        painter.drawImage(QPoint(d.x, d.y), *sharp);
+    } else {
+        painter.drawImage(QPoint(d.x, d.y), frameImage(index, size));
+    }
 
     if (!animationStarted_)
         startAnimation();
@@ -393,8 +399,8 @@ const QImage& PicBoxWidget::sharpImage(QSize pixels, int scale)
             source = known.sharper;
             break;
         }
-    // The first frame, fitted to the destination as it is decoded: a
-    // large picture never has a frame of its own size here.
+    // A still picture, fitted to the destination as it is decoded: a large
+    // picture never has a frame of its own size here.
     picture::Options options;
     options.allFrames = false;
     if (halftone_) {
