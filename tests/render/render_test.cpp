@@ -12,6 +12,8 @@
 #include "cover/control.h"
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
+#include "cover/picture/picture.h"
+#include "cover/qt_picture.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -333,6 +335,20 @@ TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
         EXPECT_GT(sharp, 1.5 * soft);
         std::printf("%s: halved 2x vs 1x, mean %.2f levels; subject's edges %.0f at 2x, %.0f enlarged\n", c.what, mean,
                     sharp, soft);
+        if (c.args.isEmpty()) {
+            // The cover picture is its 2x drawing, pixel for pixel where
+            // nothing lies over it (the band above the approval note).
+            cover::picture::Options options;
+            options.allFrames = false;
+            auto decoded = cover::picture::decode(assets::coverTemplateAt2x(), options);
+            ASSERT_TRUE(decoded.picture);
+            const QImage drawn =
+                cover::adoptImage(std::move(decoded.picture->frames.front()), cover::FrameAlpha::Opaque)
+                    .convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(drawn.size(), QSize(1106, 1622));
+            const QRect band(0, 0, 1106, 60);
+            EXPECT_EQ(large.copy(band), drawn.copy(band));
+        }
     }
 }
 
