@@ -333,22 +333,13 @@ void PicBoxWidget::paintClient(QPainter& painter)
 
     const int index = std::clamp(frame_, 0, static_cast<int>(picture_->frames.size()) - 1);
     const int scale = drawingScale(painter);
-    if (scale > 1 && picture_->frames.size() > 1) {
-        // An animation's frames keep their own size: the one on show, scaled
-        // for the larger destination (a cover saved at 2x mid-animation).
-        const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
-        const QSize pixels = size * scale;
-        QImage image = adoptImage(halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
-                                            : picture::scaleDrop(frame, pixels.width(), pixels.height()),
-                                  FrameAlpha::Detect);
-        image.setDevicePixelRatio(scale);
-        painter.drawImage(QPoint(d.x, d.y), image);
-    } else if (const QImage* sharp = scale > 1 ? &sharpImage(size * scale, scale) : nullptr;
-               sharp && !sharp->isNull()) {
+    // Painted at more pixels than the box has (a cover saved at 2x, a
+    // scaled screen): the picture decoded for them, not its pixels enlarged.
+    const QImage* sharp = scale > 1 ? &sharpImage(size * scale, scale, index) : nullptr;
+    if (sharp && !sharp->isNull())
         painter.drawImage(QPoint(d.x, d.y), *sharp);
-    } else {
+    else
         painter.drawImage(QPoint(d.x, d.y), frameImage(index, size));
-    }
 
     if (!animationStarted_)
         startAnimation();
@@ -388,11 +379,24 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     return slot;
 }
 
-const QImage& PicBoxWidget::sharpImage(QSize pixels, int scale)
+const QImage& PicBoxWidget::sharpImage(QSize pixels, int scale, int index)
 {
-    if (!sharp_.isNull() && sharp_.size() == pixels && sharp_.devicePixelRatio() == scale)
+    const bool animation = picture_->frames.size() > 1;
+    if (!sharp_.isNull() && sharp_.size() == pixels && sharp_.devicePixelRatio() == scale
+        && (!animation || sharpFrame_ == index))
         return sharp_;
     sharp_ = QImage();
+    sharpFrame_ = index;
+    if (animation) {
+        // An animation's frames keep their own size: the one on show, scaled
+        // for the larger destination.
+        const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
+        sharp_ = adoptImage(halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
+                                      : picture::scaleDrop(frame, pixels.width(), pixels.height()),
+                            FrameAlpha::Detect);
+        sharp_.setDevicePixelRatio(scale);
+        return sharp_;
+    }
     base::ByteView source = settings_.picture;
     for (const SharperPicture& known : sharperPictures())
         if (std::equal(known.picture.begin(), known.picture.end(), source.begin(), source.end())) {
@@ -408,13 +412,15 @@ const QImage& PicBoxWidget::sharpImage(QSize pixels, int scale)
         options.fitHeight = pixels.height();
     }
     picture::Result result = picture::decode(source, options);
-    if (!result.picture || result.picture->frames.empty())
-        return sharp_;
-    picture::Frame& frame = result.picture->frames.front();
+    // Bytes that decode once and not again (a stand-in that is not a
+    // picture): what is held, enlarged, rather than a decode at every paint.
+    const bool decoded = result.picture && !result.picture->frames.empty();
+    picture::Frame frame = decoded ? std::move(result.picture->frames.front()) : picture_->frames.front();
     if (frame.width != pixels.width() || frame.height != pixels.height())
         frame = halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
                           : picture::scaleDrop(frame, pixels.width(), pixels.height());
-    const FrameAlpha alpha = result.picture->kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
+    const picture::Kind kind = decoded ? result.picture->kind : picture_->kind;
+    const FrameAlpha alpha = kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
     sharp_ = adoptImage(std::move(frame), alpha);
     sharp_.setDevicePixelRatio(scale);
     return sharp_;

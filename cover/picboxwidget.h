@@ -84,7 +84,7 @@ private:
     void stopAnimation();
     void nextFrame();
     const QImage& frameImage(int index, QSize size);
-    const QImage& sharpImage(QSize pixels, int scale);
+    const QImage& sharpImage(QSize pixels, int scale, int index);
     bool halftone() const;
 
     core::PicBoxSettings settings_;
@@ -102,8 +102,10 @@ private:
     QSize scaledSize_;
     bool scaledHalftone_ = false;
     int cachedFrame_ = -1; // which frame scaled_[0] holds when only one is kept
-    // The first frame drawn at more pixels than the box has (sharpImage).
+    // The picture drawn at more pixels than the box has (sharpImage): a
+    // still picture, or the animation frame sharpFrame_.
     QImage sharp_;
+    int sharpFrame_ = 0;
 
     // GIF and WebP animation (see startAnimation for why a timer of the GUI
     // thread).

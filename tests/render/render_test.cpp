@@ -169,6 +169,8 @@ TEST(Renderer, RefusesWhatItCannotUseAndWritesNothingThen)
         {"five texts", {QStringLiteral("-o"), out, "1", "2", "3", "4", "5"}, 2},
         {"texts twice", {QStringLiteral("-o"), out, "-t", bad.fileName(), "1", "2", "3", "4", "5", "6"}, 2},
         {"unknown option", {QStringLiteral("-o"), out, "--colour"}, 2},
+        {"scale 3", {QStringLiteral("-o"), out, "--scale", "3"}, 2},
+        {"scale without a value", {QStringLiteral("-o"), out, "--scale"}, 2},
         {"unknown JSON key", {QStringLiteral("-o"), out, "-t", bad.fileName()}, 1},
         {"missing illustration", {QStringLiteral("-o"), out, "-i", dir.filePath(QStringLiteral("none.jpg"))}, 1},
         {"empty illustration", {QStringLiteral("-o"), out, "-i", empty.fileName()}, 1},
