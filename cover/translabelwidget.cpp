@@ -52,7 +52,7 @@ public:
         : font_(font)
         , metrics_(font)
         , raw_(QRawFont::fromFont(font))
-        , line_(typoLineMetrics(font))
+        , line_(typoLineMetrics(font, raw_))
     {
     }
 
