@@ -255,6 +255,38 @@ TEST(Renderer, NamesTheTextsItCutsAndFitsThemWhenAsked)
     EXPECT_EQ(render({QStringLiteral("--fit")}).png, preset.png);
 }
 
+// What a server asks of one window, cover after cover: the cut texts by key
+// for a header, and each cover as from a new window whatever the one before
+// asked for.
+TEST(Renderer, OneWindowNamesCutTextsAndForgetsEachCoversOptions)
+{
+    app::render::CoverWindow window(true);
+    ASSERT_TRUE(window.ready());
+    app::render::Request cut;
+    cut.texts[1] = QStringLiteral("数学与逻辑思维训练综合实践");
+    cut.texts[2] = QStringLiteral("12");
+    app::render::Request fits = cut;
+    fits.texts[1] = QStringLiteral("数学与逻辑");
+    fits.texts[2] = QStringLiteral("7");
+    app::render::Request fitted = fits;
+    fitted.fit = true;
+    fitted.scale = 2;
+
+    QString error;
+    app::render::Outcome outcome;
+    ASSERT_FALSE(window.render(cut, error, &outcome).isNull()) << error.toStdString();
+    EXPECT_EQ(app::render::cutKeys(outcome), "subject,volume");
+    ASSERT_EQ(window.render(fitted, error, &outcome).size(), QSize(1120, 1632));
+    EXPECT_EQ(app::render::cutKeys(outcome), "");
+    const QImage after = window.render(fits, error, &outcome);
+    EXPECT_EQ(app::render::cutKeys(outcome), "subject");
+    EXPECT_EQ(after, app::render::renderCover(fits, error));
+
+    fitted.scale = 3;
+    EXPECT_TRUE(window.render(fitted, error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 namespace {
 
 // Each 2x2 block of the image as one pixel, its mean.
