@@ -44,8 +44,10 @@ public:
     struct Glyph {
         quint32 index = 0; // 0: not in the face
         double advance = 0;
-        Ink ink; // when inkKnown
-        bool inkKnown = false;
+        // Read from the outline only when asked for (the fit search asks
+        // for a line's first and last character only).
+        mutable Ink ink;
+        mutable bool inkKnown = false;
     };
 
     explicit FontGlyphs(const QFont& font)
@@ -70,7 +72,7 @@ public:
     // pixels rounded outwards, which would cut what fits to the pixel.
     Ink ink(char32_t c) const override
     {
-        Glyph& g = const_cast<Glyph&>(glyph(c == U'\t' ? U' ' : c));
+        const Glyph& g = glyph(c == U'\t' ? U' ' : c);
         if (!g.inkKnown) {
             const QRectF box =
                 g.index != 0 ? raw_.pathForGlyph(g.index).boundingRect() : metrics_.boundingRect(toQString(c));
