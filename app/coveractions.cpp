@@ -167,11 +167,14 @@ void saveCover(Form& form)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString pngFilter = QStringLiteral("PNG 图片 (*.png)");
-    dialog.setNameFilters({pngFilter, QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")});
+    // The same cover at twice the pixels across, sharp on a phone's screen.
+    const QString sharpFilter = QStringLiteral("PNG 图片（高清） (*.png)");
+    const QString jpegFilter = QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+    dialog.setNameFilters({pngFilter, sharpFilter, jpegFilter});
     dialog.setDefaultSuffix(QStringLiteral("png"));
     // A name typed without an extension gets the one of the kind chosen.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, pngFilter](const QString& filter) {
-        dialog.setDefaultSuffix(filter == pngFilter ? QStringLiteral("png") : QStringLiteral("jpg"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, jpegFilter](const QString& filter) {
+        dialog.setDefaultSuffix(filter == jpegFilter ? QStringLiteral("jpg") : QStringLiteral("png"));
     });
     dialog.setDirectory(saveFolder());
     dialog.selectFile(proposedCoverName(form));
@@ -180,8 +183,10 @@ void saveCover(Form& form)
         return;
     const QString path = dialog.selectedFiles().first();
     lastSaveFolder() = QFileInfo(path).absolutePath();
+    // The sharp kind names a PNG; a .jpg typed under it is still a JPEG, at 2x.
+    const int scale = dialog.selectedNameFilter() == sharpFilter ? 2 : 1;
     QString why;
-    if (!writeCoverFile(canvasImage(form), path, &why))
+    if (!writeCoverFile(canvasImage(form, scale), path, &why))
         QMessageBox::warning(window, title, QStringLiteral("无法保存“%1”：%2。").arg(QFileInfo(path).fileName(), why));
 }
 
@@ -249,6 +254,11 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
     paste->setEnabled(pictureContent(QApplication::clipboard()->mimeData()).kind != PictureContent::None);
     menu->addSeparator();
     menu->addAction(QStringLiteral("恢复默认插图"), this, [this] { restoreDefaultIllustration(form_); });
+    // For this window only: the cover keeps its look unless asked.
+    QAction* fit =
+        menu->addAction(QStringLiteral("长文字自动缩小"), this, [this](bool on) { setTextsShrinkToFit(form_, on); });
+    fit->setCheckable(true);
+    fit->setChecked(textsShrinkToFit(form_));
     return menu;
 }
 

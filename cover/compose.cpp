@@ -21,6 +21,14 @@ constexpr std::pair<std::uint32_t, std::uint32_t> kPairs[] = {
 };
 } // namespace
 
+std::array<std::uint32_t, 6> coverTextLabels()
+{
+    std::array<std::uint32_t, 6> labels{};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        labels[i] = kPairs[i].second;
+    return labels;
+}
+
 void compose(PropertyAccess& access)
 {
     for (const auto& [box, label] : kPairs) {

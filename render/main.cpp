@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "the boxes' preset texts. A line break in a text is one in the box.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE        the picture to write (560x816 pixels): JPEG\n"
+    "  -o, --output FILE        the picture to write (560x816 pixels, or 1120x1632\n"
+    "                           with --scale 2): JPEG\n"
     "                           (quality 92) for a name ending in .jpg or .jpeg,\n"
     "                           PNG for .png and any other name; - writes PNG to\n"
     "                           standard output. A file is replaced only once the\n"
@@ -43,10 +44,17 @@ constexpr const char* kUsage =
     "  -i, --illustration FILE  a picture file (JPEG, PNG, WebP, BMP, GIF, icon,\n"
     "                           cursor, PCX) for the illustration frame, as\n"
     "                           \"加载课本图片\" loads it\n"
+    "      --fit                draw a text too long for its place smaller, down\n"
+    "                           to 60 % of its size, rather than cut it\n"
+    "      --scale N            1 (the default) or 2: the same cover drawn at\n"
+    "                           twice the pixels across, sharp on a phone\n"
     "      --no-skin            leave the start skin off (the strips of button-face\n"
     "                           colour at the cover's edges take the plain colour)\n"
     "  -h, --help               show this text\n"
     "      --version            show the version\n"
+    "\n"
+    "A text its place cuts (with --fit: even at 60 % of its size) is named on\n"
+    "the error output; the cover is written all the same.\n"
     "\n"
     "Exit status:\n"
     "  0  the cover was written\n"
@@ -124,6 +132,15 @@ int main(int argc, char** argv)
         } else if (a == "-i" || a == "--illustration") {
             if (!value(illustration))
                 return render::usageError(kProgram, a + " needs a file name");
+        } else if (a == "--fit") {
+            request.fit = true;
+        } else if (a == "--scale") {
+            std::string scale;
+            if (!value(scale))
+                return render::usageError(kProgram, a + " needs 1 or 2");
+            if (scale != "1" && scale != "2")
+                return render::usageError(kProgram, "--scale takes 1 or 2, not " + scale);
+            request.scale = scale[0] - '0';
         } else if (a == "--no-skin") {
             request.skinned = false;
         } else {
@@ -165,9 +182,12 @@ int main(int argc, char** argv)
                      output.c_str());
 
     QString error;
-    const QImage cover = render::renderCover(request, error);
+    render::Outcome outcome;
+    const QImage cover = render::renderCover(request, error, &outcome);
     if (cover.isNull())
         return failure(error.isEmpty() ? QStringLiteral("the cover could not be drawn") : error);
+    for (const std::string& note : render::cutNotes(outcome, request.fit))
+        std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
 
     QString encodeError;
     const QByteArray bytes = render::encodeCover(cover, format, encodeError);

@@ -270,7 +270,8 @@ TEST_F(CoverFile, AFailingSaveSaysSoAndLeavesNoFile)
 
 TEST_F(CoverFile, TheCoversContextMenu)
 {
-    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图"};
+    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图",
+                           "长文字自动缩小"};
     // The menu the right button brings up over a widget, its entries and
     // whether pasting is offered; `choose` picks an entry by its start.
     auto menuOver = [&](QWidget* w, const QString& choose = {}) {
@@ -356,4 +357,48 @@ TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)
     QApplication::sendEvent(canvas, &event);
     settle();
     EXPECT_EQ(QImage(path("menu.png")).convertToFormat(QImage::Format_RGB32), clipboardCover());
+}
+
+TEST_F(CoverFile, LongTextsShrinkFromTheMenuAndTheSharpKindSavesAt2x)
+{
+    // Chooses the menu's fitting entry over the cover; whether it was checked.
+    auto chooseFitting = [&] {
+        bool wasChecked = false;
+        whenShown<QMenu>([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->text() == u"长文字自动缩小") {
+                    wasChecked = a->isChecked();
+                    menu->setActiveAction(a);
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(menu, &enter);
+                }
+        });
+        QWidget* canvas = widgetNamed(*form, "图片框1");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), canvas->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(canvas, &event);
+        settle();
+        return wasChecked;
+    };
+
+    setCaption("透明标签1", "数学与逻辑");
+    const QImage cut = app::canvasImage(*form);
+    EXPECT_EQ(app::cutTexts(*form), std::vector<int>{1});
+    EXPECT_FALSE(chooseFitting());
+    EXPECT_TRUE(app::textsShrinkToFit(*form));
+    EXPECT_TRUE(app::cutTexts(*form).empty());
+    EXPECT_NE(app::canvasImage(*form), cut);
+
+    // 高清 saves the same cover at twice the pixels across.
+    saveWith([&](QFileDialog* d) {
+        EXPECT_EQ(d->nameFilters().value(1), QStringLiteral("PNG 图片（高清） (*.png)"));
+        d->selectNameFilter(d->nameFilters().value(1));
+        typeNameAndEnter(d, path("sharp"));
+    });
+    const QImage sharp = QImage(path("sharp.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(sharp.size(), QSize(1120, 1632));
+    EXPECT_EQ(sharp, app::canvasImage(*form, 2));
+
+    EXPECT_TRUE(chooseFitting());
+    EXPECT_FALSE(app::textsShrinkToFit(*form));
+    EXPECT_EQ(app::canvasImage(*form), cut);
 }
