@@ -69,7 +69,7 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
     case core::KeyAction::OpenHelp:
         // No help viewer exists on this platform; the key is consumed.
         return true;
-    case core::KeyAction::CopyCover: copyCanvasToClipboard(form_); return true;
+    case core::KeyAction::CopyCover: copyCover(form_); return true;
     case core::KeyAction::SaveCover: saveCover(form_); return true;
     case core::KeyAction::PasteIllustration: pasteIllustration(form_); return true;
     }

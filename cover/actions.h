@@ -18,6 +18,10 @@ class PropertyAccess;
 // order of the pairs.
 void compose(PropertyAccess& access);
 
+// Whether any box holds a text its label on the cover does not show, so
+// that compose() would change the cover.
+bool textsAwaitCompose(PropertyAccess& access);
+
 // Lets the user pick a picture file and shows it in the illustration frame.
 // A file that can't be read or shown leaves the frame as it was, and a
 // message box says why. A cancel reads the last confirmed file again (a
