@@ -97,7 +97,8 @@ void CoverDrag::start()
     dragging_ = true;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     dragging_ = false;
-    drag->deleteLater();
+    // Not deleted here: a target in another program asks for the data
+    // after the drop, and the toolkit lets the drag go once it is done.
 }
 
 bool CoverDrag::eventFilter(QObject* watched, QEvent* event)
