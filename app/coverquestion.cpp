@@ -35,10 +35,10 @@ bool coverReadyFor(Form& form, CoverUse use)
     box.setWindowTitle(save ? QStringLiteral("保存封面") : QStringLiteral("复制封面"));
     box.setText(QString::fromUtf8(kWaitingTextsQuestion));
     box.setInformativeText(save ? QStringLiteral("要保存的是哪一个封面？") : QStringLiteral("要复制的是哪一个封面？"));
-    QPushButton* composed =
-        box.addButton(save ? QStringLiteral("生成效果后保存") : QStringLiteral("生成效果后复制"), QMessageBox::AcceptRole);
-    QPushButton* shown =
-        box.addButton(save ? QStringLiteral("保存现在的封面") : QStringLiteral("复制现在的封面"), QMessageBox::ActionRole);
+    QPushButton* composed = box.addButton(save ? QStringLiteral("生成效果后保存") : QStringLiteral("生成效果后复制"),
+                                          QMessageBox::AcceptRole);
+    QPushButton* shown = box.addButton(save ? QStringLiteral("保存现在的封面") : QStringLiteral("复制现在的封面"),
+                                       QMessageBox::ActionRole);
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(composed);
     box.setEscapeButton(cancel);

@@ -30,7 +30,9 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
     // the window itself), not again while it propagates to the parents.
     if (!window || !widget || widget->window() != window)
         return false;
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus != widget)
+    // The window's own focus widget: the application's is the view when
+    // the window is drawn scaled inside one.
+    if (QWidget* focus = window->focusWidget(); focus && focus != widget)
         return false;
 
     const auto& key = static_cast<QKeyEvent&>(*event);

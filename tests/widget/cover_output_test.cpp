@@ -132,7 +132,8 @@ TEST_F(CoverOutput, EachAnswerToTheQuestionTakesItsCover)
         const QString verb = r.save ? QStringLiteral("保存") : QStringLiteral("复制");
         EXPECT_EQ(asked, verb + QStringLiteral("封面|") + QString::fromUtf8(app::kWaitingTextsQuestion));
         buttons.sort();
-        QStringList want{QStringLiteral("生成效果后") + verb, verb + QStringLiteral("现在的封面"), QStringLiteral("取消")};
+        QStringList want{QStringLiteral("生成效果后") + verb, verb + QStringLiteral("现在的封面"),
+                         QStringLiteral("取消")};
         want.sort();
         EXPECT_EQ(buttons, want);
         const QImage taken = r.save ? QImage(file) : QApplication::clipboard()->image();
