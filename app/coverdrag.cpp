@@ -45,10 +45,10 @@ QString CoverDrag::folder() const
     return folder_ ? folder_->path() : QString();
 }
 
-bool CoverDrag::overCover(const QPoint& global) const
+bool CoverDrag::overCover(const QPoint& inWindow) const
 {
     const QWidget* canvas = canvasWidget(form_);
-    return canvas && canvas->isVisible() && canvas->rect().contains(canvas->mapFromGlobal(global));
+    return canvas && canvas->isVisible() && canvas->rect().contains(canvas->mapFrom(form_.window(), inWindow));
 }
 
 std::unique_ptr<QMimeData> CoverDrag::coverData()
@@ -130,8 +130,10 @@ bool CoverDrag::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         // Told by the place, not the receiver: the press goes on from the
-        // control under the mouse to its parents, the window last.
-        pressedAt_ = e->globalPosition().toPoint();
+        // control under the mouse to its parents, the window last. Window
+        // coordinates, not the screen's: a window drawn scaled has no
+        // plain mapping to the screen.
+        pressedAt_ = widget->mapTo(window, e->position().toPoint());
         pressed_ = e->button() == Qt::LeftButton && overCover(pressedAt_);
         return false;
     }
@@ -143,7 +145,8 @@ bool CoverDrag::eventFilter(QObject* watched, QEvent* event)
         pressed_ = false;
         return false;
     }
-    if ((e->globalPosition().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+    if ((widget->mapTo(window, e->position().toPoint()) - pressedAt_).manhattanLength()
+        < QApplication::startDragDistance())
         return false;
     pressed_ = false;
     start();

@@ -35,7 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool overCover(const QPoint& global) const;
+    bool overCover(const QPoint& inWindow) const;
     void start();
 
     Form& form_;

@@ -303,7 +303,7 @@ std::vector<int> Form::tabSequence() const
 
 void Form::moveFocus(bool backwards)
 {
-    const int current = entryOfWidget(window_ ? window_->focusWidget() : nullptr);
+    const int current = entryOfWidget(focusIn(window_));
     const int next = core::nextInSequence(tabSequence(), current, backwards);
     if (QWidget* w = widgetOfEntry(next))
         w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);

@@ -7,6 +7,7 @@
 #include "platform/gbk.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -70,8 +71,13 @@ void MainWindow::showAsStarted()
     const QSize screen = platform::screenSize();
     const QRect area = platform::availableArea();
     const core::ScreenRect available{area.x(), area.y(), area.width(), area.height()};
-    // Maximised, the window takes the screen's size anyway.
-    const double scale = settings_.startPosition == 3 ? 1.0 : core::fitScale(available, kOuterWidth, kOuterHeight);
+    // Maximised, the window takes the screen's size anyway; a platform
+    // without a real screen (offscreen, minimal: tests, the renderer) has
+    // no one to fit it for.
+    const QString platformName = QGuiApplication::platformName();
+    const bool realScreen = platformName != u"offscreen" && platformName != u"minimal";
+    const double scale =
+        settings_.startPosition == 3 || !realScreen ? 1.0 : core::fitScale(available, kOuterWidth, kOuterHeight);
     const int drawnWidth = static_cast<int>(std::lround(kOuterWidth * scale));
     const int drawnHeight = static_cast<int>(std::lround(kOuterHeight * scale));
     if (settings_.startPosition == 1) {

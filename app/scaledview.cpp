@@ -91,10 +91,11 @@ bool ScaledView::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::ChildAdded:
-            // Dialogs stay windows of their own at full size, on the screen
-            // beside the view; menus (popups) are drawn in it, at its scale.
+            // Dialogs and menus stay windows of their own at full size, on
+            // the screen over the view. (A menu drawn in the view leaves the
+            // view without a focus item when it closes: keys went nowhere.)
             if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-                child && child->isWindow() && child->windowType() != Qt::Popup && child->windowType() != Qt::ToolTip) {
+                child && child->isWindow()) {
                 child->overrideWindowFlags(child->windowFlags() | Qt::BypassGraphicsProxyWidget);
                 child->installEventFilter(this);
             }
