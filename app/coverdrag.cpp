@@ -3,6 +3,7 @@
 #include "app/canvas.h"
 #include "app/coveractions.h"
 #include "app/form.h"
+#include "app/scaledview.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -89,7 +90,13 @@ void CoverDrag::start()
     std::unique_ptr<QMimeData> data = coverData();
     if (!data)
         return;
-    auto* drag = new QDrag(canvasWidget(form_));
+    // From the view where the window is drawn scaled in one: the drag
+    // needs a source with a window on the screen.
+    QWidget* canvas = canvasWidget(form_);
+    QObject* source = canvas;
+    if (ScaledView* view = ScaledView::of(canvas))
+        source = view;
+    auto* drag = new QDrag(source);
     const QPixmap picture = dragPicture(canvasImage(form_));
     drag->setPixmap(picture);
     drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
@@ -135,6 +142,14 @@ bool CoverDrag::eventFilter(QObject* watched, QEvent* event)
         // plain mapping to the screen.
         pressedAt_ = widget->mapTo(window, e->position().toPoint());
         pressed_ = e->button() == Qt::LeftButton && overCover(pressedAt_);
+        // Nothing on the cover takes a press, so it comes up to the window:
+        // taken there, so that the moves that follow come to the cover too
+        // where the window is drawn in a view (which passes moves on only
+        // to what took the press).
+        if (pressed_ && widget == window) {
+            e->accept();
+            return true;
+        }
         return false;
     }
     case QEvent::MouseButtonRelease: pressed_ = false; return false;

@@ -2,7 +2,8 @@
 # The cover dragged out of the window onto another program's window: the
 # target gets the cover as PNG data and as a file URL, both the very PNG
 # that Ctrl+S writes, the file named as the save proposes; the file's
-# private folder goes when the program ends.
+# private folder goes when the program ends. Then the same from a window
+# drawn smaller on a 1366x768 screen.
 source "$(dirname "$0")/lib.sh"
 TARGET="$BUILD_DIR/tests/droptarget/droptarget"
 [ -x "$TARGET" ] || fail "no drop target program at $TARGET"
@@ -36,29 +37,57 @@ TARGET_PID=$!
 trap 'kill $TARGET_PID 2>/dev/null || true; cleanup' EXIT
 wait_window "drop target" >/dev/null || fail "the drop target did not come up"
 
-# Press on the cover's illustration, move in steps (the drag starts past
-# the drag distance, the target hears each move), release over the target.
-xdotool mousemove --sync $((CX + 300)) $((CY + 600))
-xdotool mousedown 1
-x=$((CX + 300))
-y=$((CY + 600))
-for _ in $(seq 1 24); do
-    x=$((x + (1130 - x) / 4 + 1))
-    y=$((y + (250 - y) / 4 - 1))
+# drag_out X Y TX TY: presses at X,Y, moves in steps (the drag starts past
+# the drag distance, the target hears each move) and releases at TX,TY.
+drag_out() {
+    local x=$1 y=$2
     xdotool mousemove --sync "$x" "$y"
-done
-xdotool mousemove --sync 1130 250
-xdotool mousemove --sync 1132 252
-xdotool mouseup 1
-wait_file "$E2E_TMP/drop/done" || fail "nothing was dropped on the target ($(cat "$E2E_TMP/target.log"))"
+    xdotool mousedown 1
+    for _ in $(seq 1 24); do
+        x=$((x + ($3 - x) / 4 + 1))
+        y=$((y + ($4 - y) / 4 - 1))
+        xdotool mousemove --sync "$x" "$y"
+    done
+    xdotool mousemove --sync "$3" "$4"
+    xdotool mousemove --sync $(($3 + 2)) $(($4 + 2))
+    xdotool mouseup 1
+}
 
-cmp -s "$E2E_TMP/drop/image.png" "$E2E_TMP/saved.png" || fail "the image/png data is not the PNG Ctrl+S wrote"
-cmp -s "$E2E_TMP/drop/file.png" "$E2E_TMP/saved.png" || fail "the dropped file is not the PNG Ctrl+S wrote"
-url=$(cat "$E2E_TMP/drop/url.txt")
-file=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$url")
-[ "$(basename "$file")" = "语文3.png" ] || fail "the dropped file is named $(basename "$file"), want 语文3.png"
-[ "$(stat -c %a "$(dirname "$file")")" = 700 ] || fail "the file's folder is open to others"
+# check_drop WHAT: the target got the saved PNG twice over; sets FILE.
+check_drop() {
+    wait_file "$E2E_TMP/drop/done" || fail "$1: nothing was dropped on the target ($(cat "$E2E_TMP/target.log"))"
+    cmp -s "$E2E_TMP/drop/image.png" "$E2E_TMP/saved.png" || fail "$1: the image/png data is not the PNG Ctrl+S wrote"
+    cmp -s "$E2E_TMP/drop/file.png" "$E2E_TMP/saved.png" || fail "$1: the dropped file is not the PNG Ctrl+S wrote"
+    local url
+    url=$(cat "$E2E_TMP/drop/url.txt")
+    FILE=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$url")
+    [ "$(basename "$FILE")" = "语文3.png" ] || fail "$1: the dropped file is named $(basename "$FILE"), want 语文3.png"
+    [ "$(stat -c %a "$(dirname "$FILE")")" = 700 ] || fail "$1: the file's folder is open to others"
+}
 
+# From the cover's illustration to the target's middle.
+drag_out $((CX + 300)) $((CY + 600)) 1130 250
+check_drop "full size"
 end_with_esc "$win"
-[ ! -e "$(dirname "$file")" ] || fail "the drag's folder $(dirname "$file") outlived the program"
+[ ! -e "$(dirname "$FILE")" ] || fail "the drag's folder $(dirname "$FILE") outlived the program"
+kill "$TARGET_PID" 2>/dev/null || true
+wait "$TARGET_PID" 2>/dev/null || true
+
+# The window drawn smaller: the same cover comes out.
+kill "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+start_x 1366x768
+start_app
+win=$(wait_window "封面工坊") || fail "scaled: no main window appeared"
+rm -rf "$E2E_TMP/drop"
+mkdir -p "$E2E_TMP/drop"
+"$TARGET" "$E2E_TMP/drop" 1060 100 >"$E2E_TMP/target.log" 2>&1 &
+TARGET_PID=$!
+wait_window "drop target" >/dev/null || fail "scaled: the drop target did not come up"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" -lt 819 ] || fail "scaled: the window is not drawn smaller"
+# The same point of the cover, where the window is drawn now.
+drag_out $((X + WIDTH * 300 / 819)) $((Y + HEIGHT * 600 / 868)) 1200 250
+check_drop "scaled"
+end_with_esc "$win" "scaled"
 echo "drag test passed"
