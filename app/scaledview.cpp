@@ -37,6 +37,9 @@ ScaledView::ScaledView(QWidget* window, double scale)
     setWindowTitle(window->windowTitle());
     setWindowIcon(window->windowIcon());
     window->installEventFilter(this);
+    // The window holds the scene's focus from the start, so keys reach its
+    // focused control before anything is clicked.
+    proxy_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ScaledView::placeAt(const QPoint& place)

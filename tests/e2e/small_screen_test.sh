@@ -5,6 +5,7 @@
 # and a user works it with the mouse: types a subject, clicks 生成效果 (at
 # the bottom of the window, below a full-size window's reach), saves with
 # Ctrl+S, and gets the 560x816 cover the renderer makes of the same texts;
+# keys work from the start;
 # the skinned caption's close button ends the program.
 source "$(dirname "$0")/lib.sh"
 PIX="python3 $(dirname "$0")/pixels.py"
@@ -64,6 +65,11 @@ for size in 1920x1080 1366x768 1280x720; do
     [ $((WIDTH * 868 / 819 - HEIGHT)) -le 2 ] && [ $((HEIGHT - WIDTH * 868 / 819)) -le 2 ] \
         || fail "$size: ${WIDTH}x$HEIGHT is not the window's shape"
     xdotool windowfocus --sync "$win"
+    # Keys reach the control that has the focus from the start (加载课本图片:
+    # Space opens its dialog), before anything is clicked.
+    xdotool key space
+    dialog=$(wait_dialog) || fail "$size: Space at the start opened no dialog"
+    close_dialog "$dialog" || fail "$size: the open dialog stayed"
     shot before
 
     # The subject box (编辑框2): a new subject. Then a click on 生成效果.
