@@ -173,6 +173,10 @@ TEST_F(CopyCover, TheCopyIsTheComposedCoverNotTheTyping)
     });
     press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(clipboardImage(), before);
+    // The window is active again once the question has gone (the offscreen
+    // platform has no window manager to see to it).
+    form->window()->activateWindow();
+    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
 
     cover::compose(*form);
     settle();
