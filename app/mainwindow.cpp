@@ -61,11 +61,6 @@ MainWindow::~MainWindow()
     }
 }
 
-double MainWindow::drawnScale() const
-{
-    return view_ ? view_->scale() : 1.0;
-}
-
 void MainWindow::showAsStarted()
 {
     const QSize screen = platform::screenSize();

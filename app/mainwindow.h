@@ -36,8 +36,6 @@ public:
     // fit (ScaledView; the factor is chosen here, before the first paint),
     // and placed by its drawn size; it keeps 819x868 as its own size.
     void showAsStarted();
-    // The factor the window is drawn at: 1, or less on a small screen.
-    double drawnScale() const;
 
     // Window events: 0 created, 1 may close, 2 being destroyed, 3 moved,
     // 4 resized, 5 activated, 6 deactivated, 8 first activated.
