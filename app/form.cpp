@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "app/coveractions.h"
+#include "app/coverdrag.h"
 #include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "cover/control.h"
@@ -38,7 +39,8 @@ Form::Form(const core::StoredLayout& layout, HandlerTable handlers)
 
 Form::~Form()
 {
-    for (QObject* filter : {static_cast<QObject*>(coverActions_.get()), static_cast<QObject*>(keyboardRules_.get())})
+    for (QObject* filter : {static_cast<QObject*>(coverDrag_.get()), static_cast<QObject*>(coverActions_.get()),
+                            static_cast<QObject*>(keyboardRules_.get())})
         if (filter)
             qApp->removeEventFilter(filter);
     if (window_)
@@ -133,6 +135,10 @@ void Form::takeUserInput()
     qApp->installEventFilter(keyboardRules_.get());
     coverActions_ = std::make_unique<CoverActions>(*this);
     qApp->installEventFilter(coverActions_.get());
+    // Newest of all: it holds back the cover's own drag from the drop
+    // handling above when it comes back over the window.
+    coverDrag_ = std::make_unique<CoverDrag>(*this);
+    qApp->installEventFilter(coverDrag_.get());
 }
 
 bool Form::createAll()
@@ -308,7 +314,7 @@ std::vector<int> Form::tabSequence() const
 
 void Form::moveFocus(bool backwards)
 {
-    const int current = entryOfWidget(QApplication::focusWidget());
+    const int current = entryOfWidget(focusIn(window_));
     const int next = core::nextInSequence(tabSequence(), current, backwards);
     if (QWidget* w = widgetOfEntry(next))
         w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);

@@ -23,6 +23,7 @@ class Control;
 namespace app {
 
 class CoverActions;
+class CoverDrag;
 class Form;
 class KeyboardRules;
 
@@ -91,9 +92,10 @@ private:
     std::vector<QPointer<QWidget>> widgets_;
     std::vector<std::string> tags_;
     std::vector<std::int32_t> pointers_;
-    // Both refer to this form, so they are removed before it goes.
+    // All refer to this form, so they are removed before it goes.
     std::unique_ptr<KeyboardRules> keyboardRules_;
     std::unique_ptr<CoverActions> coverActions_;
+    std::unique_ptr<CoverDrag> coverDrag_;
 };
 
 } // namespace app

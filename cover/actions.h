@@ -24,6 +24,10 @@ void compose(PropertyAccess& access);
 // (编辑框1 to 编辑框6).
 std::array<std::uint32_t, 6> coverTextLabels();
 
+// Whether any box holds a text its label on the cover does not show, so
+// that compose() would change the cover.
+bool textsAwaitCompose(PropertyAccess& access);
+
 // Lets the user pick a picture file and shows it in the illustration frame.
 // A file that can't be read or shown leaves the frame as it was, and a
 // message box says why. A cancel reads the last confirmed file again (a

@@ -38,4 +38,12 @@ void compose(PropertyAccess& access)
     }
 }
 
+bool textsAwaitCompose(PropertyAccess& access)
+{
+    for (const auto& [box, label] : kPairs)
+        if (access.get(box, core::EditBoxSettings::kContent) != access.get(label, core::TransLabelSettings::kCaption))
+            return true;
+    return false;
+}
+
 } // namespace cover

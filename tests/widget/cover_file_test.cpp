@@ -7,6 +7,7 @@
 #include "app/coveractions.h"
 #include "cover/actions.h"
 #include "cover/core/commondlg_settings.h"
+#include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
 #include "cover/core/translabel_settings.h"
 #include "cover/editboxwidget.h"
@@ -92,8 +93,12 @@ protected:
         press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     }
+    // The label shows the text, as 生成效果 puts it there from its box
+    // (so nothing waits to be composed when the cover is saved).
     void setCaption(const char* label, const char* utf8)
     {
+        const char* box = std::string_view(label) == "透明标签1" ? "编辑框2" : "编辑框3";
+        form->set(idOf(form->layout(), box), cover::core::EditBoxSettings::kContent, gbk(utf8));
         form->set(idOf(form->layout(), label), cover::core::TransLabelSettings::kCaption, gbk(utf8));
         settle();
     }
@@ -274,6 +279,7 @@ TEST_F(CoverFile, TheCoversContextMenu)
                            "长文字自动缩小"};
     // The menu the right button brings up over a widget, its entries and
     // whether pasting is offered; `choose` picks an entry by its start.
+    bool restoreEnabled = false;
     auto menuOver = [&](QWidget* w, const QString& choose = {}) {
         QStringList entries;
         bool pasteEnabled = false;
@@ -286,6 +292,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
                     entries << a->text();
                     if (a->text().startsWith(u"粘贴"))
                         pasteEnabled = a->isEnabled();
+                    if (a->text().startsWith(u"恢复"))
+                        restoreEnabled = a->isEnabled();
                     if (!choose.isEmpty() && a->text().startsWith(choose))
                         chosen = a;
                 }
@@ -310,6 +318,7 @@ TEST_F(CoverFile, TheCoversContextMenu)
         const auto [entries, pasteEnabled] = menuOver(widgetNamed(*form, over));
         EXPECT_EQ(entries, want);
         EXPECT_FALSE(pasteEnabled) << "nothing to paste";
+        EXPECT_FALSE(restoreEnabled) << "the default picture shows already";
     }
     // The edit panel keeps its own menus.
     auto* box = dynamic_cast<cover::EditBoxWidget*>(widgetNamed(*form, "编辑框2"));
@@ -331,6 +340,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
     const base::Bytes pasted = base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture));
     EXPECT_NE(pasted, builtIn);
     EXPECT_FALSE(pasted.empty());
+    menuOver(widgetNamed(*form, "图片框2"));
+    EXPECT_TRUE(restoreEnabled) << "another picture shows";
 
     // 恢复默认插图 brings the built-in picture back, and a cancel in the
     // open dialog then keeps it.
@@ -339,6 +350,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
     EXPECT_EQ(base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture)), builtIn);
     EXPECT_EQ(base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName)),
               std::string());
+    menuOver(widgetNamed(*form, "图片框2"));
+    EXPECT_FALSE(restoreEnabled) << "greyed again once the default is back";
 }
 
 TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)
