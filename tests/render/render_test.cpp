@@ -194,7 +194,7 @@ struct Rendered {
     QStringList notes; // the error output's lines
 };
 
-Rendered render(const QStringList& args)
+Rendered runRenderer(const QStringList& args)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("cover.png"));
@@ -224,7 +224,7 @@ TEST(Renderer, NamesTheTextsItCutsAndFitsThemWhenAsked)
 {
     // The subject four times its place's width, a volume of two digits.
     const std::array<const char*, 6> cut = {"", "数学与逻辑思维训练综合实践", "12", "", "", ""};
-    const Rendered plain = render(withTexts({}, cut));
+    const Rendered plain = runRenderer(withTexts({}, cut));
     ASSERT_EQ(plain.code, 0);
     EXPECT_EQ(plain.notes,
               QStringList({
@@ -234,7 +234,7 @@ TEST(Renderer, NamesTheTextsItCutsAndFitsThemWhenAsked)
                   "(--fit draws a long text smaller)",
               }));
     // Cut beyond the floor, so drawn as without fitting.
-    const Rendered fitted = render(withTexts({QStringLiteral("--fit")}, cut));
+    const Rendered fitted = runRenderer(withTexts({QStringLiteral("--fit")}, cut));
     ASSERT_EQ(fitted.code, 0);
     EXPECT_EQ(fitted.notes.size(), 2);
     EXPECT_TRUE(fitted.notes.value(0).startsWith("covermaker-render: subject: the subject is cut: it does not fit "
@@ -243,16 +243,16 @@ TEST(Renderer, NamesTheTextsItCutsAndFitsThemWhenAsked)
 
     // A subject that fits once smaller: drawn so, and not named.
     const std::array<const char*, 6> longer = {"", "数学与逻辑", "", "", "", ""};
-    const Rendered before = render(withTexts({}, longer));
-    const Rendered after = render(withTexts({QStringLiteral("--fit")}, longer));
+    const Rendered before = runRenderer(withTexts({}, longer));
+    const Rendered after = runRenderer(withTexts({QStringLiteral("--fit")}, longer));
     EXPECT_EQ(before.notes.size(), 1);
     EXPECT_TRUE(after.notes.isEmpty()) << after.notes.join(u'\n').toStdString();
     EXPECT_NE(after.png, before.png);
 
     // Texts that fit: --fit changes no byte.
-    const Rendered preset = render({});
+    const Rendered preset = runRenderer({});
     EXPECT_TRUE(preset.notes.isEmpty()) << preset.notes.join(u'\n').toStdString();
-    EXPECT_EQ(render({QStringLiteral("--fit")}).png, preset.png);
+    EXPECT_EQ(runRenderer({QStringLiteral("--fit")}).png, preset.png);
 }
 
 // What a server asks of one window, cover after cover: the cut texts by key
@@ -351,8 +351,8 @@ TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
     const QRect subject(129, 140, 263, 76);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Rendered one = render(c.args);
-        const Rendered two = render(c.args + QStringList{QStringLiteral("--scale"), QStringLiteral("2")});
+        const Rendered one = runRenderer(c.args);
+        const Rendered two = runRenderer(c.args + QStringList{QStringLiteral("--scale"), QStringLiteral("2")});
         ASSERT_EQ(one.code, 0);
         ASSERT_EQ(two.code, 0);
         const QImage small = QImage::fromData(one.png).convertToFormat(QImage::Format_RGB32);
