@@ -9,7 +9,7 @@
 # the skinned caption's close button ends the program.
 source "$(dirname "$0")/lib.sh"
 PIX="python3 $(dirname "$0")/pixels.py"
-RENDER="$BUILD_DIR/app/render/covermaker-render"
+RENDER="$BUILD_DIR/render/covermaker-render"
 
 # The cover the renderer makes of the typed subject, and its pixels.
 echo '{"subject": "MATH"}' >"$E2E_TMP/texts.json"
