@@ -1,8 +1,13 @@
 #include "canvas.h"
 
 #include "app/form.h"
+#include "assets/assets.h"
 #include "base/entry_ids.h"
+#include "cover/actions.h"
 #include "cover/control.h"
+#include "cover/core/picbox_settings.h"
+#include "cover/picboxwidget.h"
+#include "cover/translabelwidget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,18 +21,77 @@ QWidget* canvasWidget(Form& form)
     return canvas ? canvas->widget() : nullptr;
 }
 
-QImage canvasImage(Form& form)
+namespace {
+
+// The stored layout's two pictures get their 2x drawings, once.
+void addSharperBuiltInPictures(Form& form)
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    const std::pair<std::uint32_t, base::ByteView> pictures[] = {
+        {base::entry::PicBox1, assets::coverTemplateAt2x()},
+        {base::entry::PicBox2, assets::illustrationAt2x()},
+    };
+    for (const auto& [box, sharper] : pictures) {
+        const core::LayoutEntry* e = form.layout().find(box);
+        cover::core::PicBoxSettings stored;
+        if (e && cover::core::PicBoxSettings::read(e->settings, stored) == base::RecordError::None)
+            cover::PicBoxWidget::addSharperPicture(stored.picture, sharper);
+    }
+}
+
+template <typename F>
+void forEachCoverText(Form& form, F&& f)
+{
+    const auto labels = cover::coverTextLabels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        cover::Control* c = form.control(labels[i]);
+        if (auto* label = c ? qobject_cast<cover::TransLabelWidget*>(c->widget()) : nullptr)
+            f(static_cast<int>(i), *label);
+    }
+}
+
+} // namespace
+
+QImage canvasImage(Form& form, int scale)
 {
     QWidget* w = canvasWidget(form);
-    if (!w || w->size().isEmpty())
+    if (!w || w->size().isEmpty() || scale < 1)
         return {};
+    if (scale > 1)
+        addSharperBuiltInPictures(form);
     // Rendered into an image of the widget's own size rather than grabbed
     // from the screen: a scaled screen would give a larger picture.
-    QImage image(w->size(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(1);
+    QImage image(w->size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
     w->render(&image);
+    image.setDevicePixelRatio(1);
     return image;
+}
+
+void setTextsShrinkToFit(Form& form, bool on)
+{
+    forEachCoverText(form, [on](int, cover::TransLabelWidget& label) { label.setShrinkToFit(on); });
+}
+
+bool textsShrinkToFit(Form& form)
+{
+    bool on = false;
+    forEachCoverText(form, [&on](int, cover::TransLabelWidget& label) { on = on || label.shrinkToFit(); });
+    return on;
+}
+
+std::vector<int> cutTexts(Form& form)
+{
+    std::vector<int> cut;
+    forEachCoverText(form, [&cut](int i, cover::TransLabelWidget& label) {
+        if (label.fit().cut)
+            cut.push_back(i);
+    });
+    return cut;
 }
 
 void copyCanvasToClipboard(Form& form)

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 class QWidget;
 
 namespace app {
@@ -15,7 +17,20 @@ QWidget* canvasWidget(Form& form);
 
 // What the canvas (图片框1, 560x816) shows now, one image pixel per widget
 // pixel whatever the screen's scaling; a null image when there is no canvas.
-QImage canvasImage(Form& form);
+// At a scale of 2 the same cover is drawn at 1120x1632: texts placed as at
+// 1x with their glyphs drawn at twice the size, the built-in pictures from
+// their 2x drawings and any other picture decoded for the larger frame. The
+// image's device pixel ratio stays 1: it is a picture of that many pixels.
+QImage canvasImage(Form& form, int scale = 1);
+
+// Whether the six cover texts shrink to fit their places (see
+// cover::TransLabelWidget::setShrinkToFit); off in a new window.
+void setTextsShrinkToFit(Form& form, bool on);
+bool textsShrinkToFit(Form& form);
+
+// The cover texts (0 to 5, in edit-box order) that their places cut as the
+// cover shows them now.
+std::vector<int> cutTexts(Form& form);
 
 // Puts canvasImage() on the clipboard as a picture.
 void copyCanvasToClipboard(Form& form);

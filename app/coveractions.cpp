@@ -1,6 +1,8 @@
 #include "coveractions.h"
 
 #include "app/canvas.h"
+#include "app/covernote.h"
+#include "app/coverquestion.h"
 #include "app/form.h"
 #include "app/mainwindow.h"
 #include "cover/actions.h"
@@ -158,7 +160,7 @@ bool writeCoverFile(const QImage& image, const QString& path, QString* why)
 void saveCover(Form& form)
 {
     MainWindow* window = form.window();
-    if (!window || canvasImage(form).isNull())
+    if (!window || canvasImage(form).isNull() || !coverReadyFor(form, CoverUse::Save))
         return;
     const QString title = QStringLiteral("保存封面");
     QFileDialog dialog(window, title);
@@ -167,11 +169,14 @@ void saveCover(Form& form)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString pngFilter = QStringLiteral("PNG 图片 (*.png)");
-    dialog.setNameFilters({pngFilter, QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")});
+    // The same cover at twice the pixels across, sharp on a phone's screen.
+    const QString sharpFilter = QStringLiteral("PNG 图片（高清） (*.png)");
+    const QString jpegFilter = QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+    dialog.setNameFilters({pngFilter, sharpFilter, jpegFilter});
     dialog.setDefaultSuffix(QStringLiteral("png"));
     // A name typed without an extension gets the one of the kind chosen.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, pngFilter](const QString& filter) {
-        dialog.setDefaultSuffix(filter == pngFilter ? QStringLiteral("png") : QStringLiteral("jpg"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, jpegFilter](const QString& filter) {
+        dialog.setDefaultSuffix(filter == jpegFilter ? QStringLiteral("jpg") : QStringLiteral("png"));
     });
     dialog.setDirectory(saveFolder());
     dialog.selectFile(proposedCoverName(form));
@@ -180,9 +185,21 @@ void saveCover(Form& form)
         return;
     const QString path = dialog.selectedFiles().first();
     lastSaveFolder() = QFileInfo(path).absolutePath();
+    // The sharp kind names a PNG; a .jpg typed under it is still a JPEG, at 2x.
+    const int scale = dialog.selectedNameFilter() == sharpFilter ? 2 : 1;
     QString why;
-    if (!writeCoverFile(canvasImage(form), path, &why))
+    if (!writeCoverFile(canvasImage(form, scale), path, &why))
         QMessageBox::warning(window, title, QStringLiteral("无法保存“%1”：%2。").arg(QFileInfo(path).fileName(), why));
+    else
+        CoverNote::show(form, QStringLiteral("已保存：") + QFileInfo(path).fileName());
+}
+
+void copyCover(Form& form)
+{
+    if (canvasImage(form).isNull() || !coverReadyFor(form, CoverUse::Copy))
+        return;
+    copyCanvasToClipboard(form);
+    CoverNote::show(form, QStringLiteral("封面已复制"));
 }
 
 PictureContent pictureContent(const QMimeData* data)
@@ -216,13 +233,33 @@ void pasteIllustration(Form& form)
     }
 }
 
-void restoreDefaultIllustration(Form& form)
+namespace {
+// The frame's picture as the stored layout gives it; false when the layout
+// has no readable frame.
+bool defaultIllustration(Form& form, base::Bytes& picture)
 {
     const core::LayoutEntry* e = form.layout().find(base::entry::PicBox2);
     cover::core::PicBoxSettings stored;
     if (!e || cover::core::PicBoxSettings::read(e->settings, stored) != base::RecordError::None)
+        return false;
+    picture = std::move(stored.picture);
+    return true;
+}
+} // namespace
+
+bool showsDefaultIllustration(Form& form)
+{
+    base::Bytes picture;
+    return defaultIllustration(form, picture)
+        && form.get(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture) == base::Value(std::move(picture));
+}
+
+void restoreDefaultIllustration(Form& form)
+{
+    base::Bytes picture;
+    if (!defaultIllustration(form, picture))
         return;
-    form.set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, std::move(stored.picture));
+    form.set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, std::move(picture));
     // The frame shows no file now: a cancel in the dialog leaves it so.
     form.set(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName, std::string());
 }
@@ -243,12 +280,19 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
     // The keys are shown, not bound here: KeyboardRules takes them wherever
     // the focus is.
     menu->addAction(QStringLiteral("保存封面…\tCtrl+S"), this, [this] { saveCover(form_); });
-    menu->addAction(QStringLiteral("复制封面\tCtrl+Shift+C"), this, [this] { copyCanvasToClipboard(form_); });
+    menu->addAction(QStringLiteral("复制封面\tCtrl+Shift+C"), this, [this] { copyCover(form_); });
     QAction* paste =
         menu->addAction(QStringLiteral("粘贴图片\tCtrl+Shift+V"), this, [this] { pasteIllustration(form_); });
     paste->setEnabled(pictureContent(QApplication::clipboard()->mimeData()).kind != PictureContent::None);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("恢复默认插图"), this, [this] { restoreDefaultIllustration(form_); });
+    QAction* restore =
+        menu->addAction(QStringLiteral("恢复默认插图"), this, [this] { restoreDefaultIllustration(form_); });
+    restore->setEnabled(!showsDefaultIllustration(form_));
+    // For this window only: the cover keeps its look unless asked.
+    QAction* fit =
+        menu->addAction(QStringLiteral("长文字自动缩小"), this, [this](bool on) { setTextsShrinkToFit(form_, on); });
+    fit->setCheckable(true);
+    fit->setChecked(textsShrinkToFit(form_));
     return menu;
 }
 

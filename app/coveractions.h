@@ -20,10 +20,19 @@ namespace app {
 class Form;
 
 // Asks for a file name in the toolkit's save dialog ("保存封面") and writes
-// the cover there; a failure is reported in a message box. The dialog
-// proposes subject and volume as the name, in the folder of the last save
-// of this run, else in the user's Pictures folder.
+// the cover there; a failure is reported in a message box, a success in a
+// note beside the cover. The dialog proposes subject and volume as the
+// name, in the folder of the last save of this run, else in the user's
+// Pictures folder. Where the boxes hold texts the cover doesn't show yet,
+// the user is asked first which cover to save (coverReadyFor).
 void saveCover(Form& form);
+
+// The cover onto the clipboard as a picture, asked about first as a save
+// is; a note beside the cover says it is done.
+void copyCover(Form& form);
+
+// Whether the illustration frame shows the picture the program starts with.
+bool showsDefaultIllustration(Form& form);
 
 // Writes the image as PNG, or as JPEG at quality 92 when the name ends in
 // .jpg or .jpeg (any case). Atomic: the picture goes to a temporary file
@@ -45,7 +54,8 @@ void forgetSaveFolder();
 // file manager) in the illustration frame; says so when there is none.
 void pasteIllustration(Form& form);
 
-// The illustration the program starts with, back in the frame.
+// The illustration the program starts with, back in the frame (the menu
+// offers it only where another picture shows).
 void restoreDefaultIllustration(Form& form);
 
 // A picture carried by a drag or the clipboard: a local picture file (the

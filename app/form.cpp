@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "app/coveractions.h"
+#include "app/coverdrag.h"
 #include "app/keyboard.h"
 #include "app/mainwindow.h"
 #include "cover/control.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace app {
 
@@ -36,7 +39,8 @@ Form::Form(const core::StoredLayout& layout, HandlerTable handlers)
 
 Form::~Form()
 {
-    for (QObject* filter : {static_cast<QObject*>(coverActions_.get()), static_cast<QObject*>(keyboardRules_.get())})
+    for (QObject* filter : {static_cast<QObject*>(coverDrag_.get()), static_cast<QObject*>(coverActions_.get()),
+                            static_cast<QObject*>(keyboardRules_.get())})
         if (filter)
             qApp->removeEventFilter(filter);
     if (window_)
@@ -96,22 +100,31 @@ std::unique_ptr<Form> Form::build(const core::StoredLayout& layout, HandlerTable
         f.widgets_[static_cast<std::size_t>(sequence.front())]->setFocus(Qt::OtherFocusReason);
 
     // Created, then moved and resized, each only while the window lives: a
-    // handler may end it, and the build with it.
-    f.raiseEvent(windowId, MainWindow::Created);
-    if (!f.window_)
-        return nullptr;
-    f.raiseEvent(windowId, MainWindow::Moved);
-    if (!f.window_)
-        return nullptr;
-    f.raiseEvent(windowId, MainWindow::Resized);
-    if (!f.window_)
-        return nullptr;
+    // handler that closes or destroys it ends the build there, and the start
+    // with it. That is no failure: the form comes back without a window,
+    // which is never shown.
+    for (const int event : {MainWindow::Created, MainWindow::Moved, MainWindow::Resized}) {
+        f.raiseEvent(windowId, event);
+        if (!f.window_ || f.window_->closed()) {
+            f.dropWindow();
+            return form;
+        }
+    }
 
     if (top.visible())
         f.window_->showAsStarted();
     if (input == Input::User)
         f.takeUserInput();
     return form;
+}
+
+void Form::dropWindow()
+{
+    if (window_)
+        window_->detachEvents();
+    delete window_.data();
+    // The controls went with it.
+    std::fill(controls_.begin(), controls_.end(), nullptr);
 }
 
 void Form::takeUserInput()
@@ -122,6 +135,10 @@ void Form::takeUserInput()
     qApp->installEventFilter(keyboardRules_.get());
     coverActions_ = std::make_unique<CoverActions>(*this);
     qApp->installEventFilter(coverActions_.get());
+    // Newest of all: it holds back the cover's own drag from the drop
+    // handling above when it comes back over the window.
+    coverDrag_ = std::make_unique<CoverDrag>(*this);
+    qApp->installEventFilter(coverDrag_.get());
 }
 
 bool Form::createAll()
@@ -297,7 +314,7 @@ std::vector<int> Form::tabSequence() const
 
 void Form::moveFocus(bool backwards)
 {
-    const int current = entryOfWidget(QApplication::focusWidget());
+    const int current = entryOfWidget(focusIn(window_));
     const int next = core::nextInSequence(tabSequence(), current, backwards);
     if (QWidget* w = widgetOfEntry(next))
         w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);

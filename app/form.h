@@ -23,6 +23,7 @@ class Control;
 namespace app {
 
 class CoverActions;
+class CoverDrag;
 class Form;
 class KeyboardRules;
 
@@ -47,8 +48,11 @@ public:
 
     // Builds the hidden main window and its controls, raises the created
     // event, then shows the window. Returns nullptr when the layout can't be
-    // built; the partly built window is destroyed then. Handlers get the
-    // Form, through which they reach the controls.
+    // built; the partly built window is destroyed then. When a handler of
+    // the created, moved or resized event closes or destroys the window, the
+    // build stops there: the form comes back without a window (window() is
+    // null), nothing having been shown. Handlers get the Form, through which
+    // they reach the controls.
     static std::unique_ptr<Form> build(const core::StoredLayout& layout, HandlerTable handlers,
                                        Input input = Input::DrawOnly);
 
@@ -77,6 +81,7 @@ private:
     bool createAll();
     void stackSiblings();
     QWidget* hostOf(std::uint32_t parentId) const;
+    void dropWindow();
     void takeUserInput();
 
     core::StoredLayout layout_;
@@ -87,9 +92,10 @@ private:
     std::vector<QPointer<QWidget>> widgets_;
     std::vector<std::string> tags_;
     std::vector<std::int32_t> pointers_;
-    // Both refer to this form, so they are removed before it goes.
+    // All refer to this form, so they are removed before it goes.
     std::unique_ptr<KeyboardRules> keyboardRules_;
     std::unique_ptr<CoverActions> coverActions_;
+    std::unique_ptr<CoverDrag> coverDrag_;
 };
 
 } // namespace app

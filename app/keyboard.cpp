@@ -5,6 +5,7 @@
 #include "app/coveractions.h"
 #include "app/form.h"
 #include "app/mainwindow.h"
+#include "app/scaledview.h"
 #include "cover/control.h"
 #include "platform/keys.h"
 
@@ -13,6 +14,16 @@
 #include <QWidget>
 
 namespace app {
+
+QWidget* focusIn(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    // The view that draws the window scaled holds the application's focus;
+    // the window's own focus widget is the one inside it.
+    if (focus && window && focus->window() != window && ScaledView::of(window) == focus->window())
+        return window->focusWidget();
+    return focus;
+}
 
 KeyboardRules::KeyboardRules(Form& form, QObject* parent)
     : QObject(parent)
@@ -30,7 +41,7 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
     // the window itself), not again while it propagates to the parents.
     if (!window || !widget || widget->window() != window)
         return false;
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus != widget)
+    if (QWidget* focus = focusIn(window); focus && focus != widget)
         return false;
 
     const auto& key = static_cast<QKeyEvent&>(*event);
@@ -69,7 +80,7 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event)
     case core::KeyAction::OpenHelp:
         // No help viewer exists on this platform; the key is consumed.
         return true;
-    case core::KeyAction::CopyCover: copyCanvasToClipboard(form_); return true;
+    case core::KeyAction::CopyCover: copyCover(form_); return true;
     case core::KeyAction::SaveCover: saveCover(form_); return true;
     case core::KeyAction::PasteIllustration: pasteIllustration(form_); return true;
     }

@@ -5,9 +5,16 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace app {
 
 class Form;
+
+// The widget that has the keyboard focus in the window: the application's
+// focus widget, or the window's own where the window is drawn scaled in a
+// view (which then holds the application's focus).
+QWidget* focusIn(QWidget* window);
 
 class KeyboardRules : public QObject {
     Q_OBJECT

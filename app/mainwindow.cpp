@@ -1,12 +1,16 @@
 #include "mainwindow.h"
 
 #include "app/core/placement.h"
+#include "app/scaledview.h"
 #include "cover/colours.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+
+#include <cmath>
 
 namespace app {
 
@@ -48,28 +52,54 @@ void MainWindow::emitEvent(int event)
         raise_(event);
 }
 
+MainWindow::~MainWindow()
+{
+    // The view would take the window down with it: let go of it first.
+    if (view_) {
+        view_->release();
+        delete view_.data();
+    }
+}
+
 void MainWindow::showAsStarted()
 {
+    const QSize screen = platform::screenSize();
+    const QRect area = platform::availableArea();
+    const core::ScreenRect available{area.x(), area.y(), area.width(), area.height()};
+    // Maximised, the window takes the screen's size anyway; a platform
+    // without a real screen (offscreen, minimal: tests, the renderer) has
+    // no one to fit it for.
+    const QString platformName = QGuiApplication::platformName();
+    const bool realScreen = platformName != u"offscreen" && platformName != u"minimal";
+    const double scale =
+        settings_.startPosition == 3 || !realScreen ? 1.0 : core::fitScale(available, kOuterWidth, kOuterHeight);
+    const int drawnWidth = static_cast<int>(std::lround(kOuterWidth * scale));
+    const int drawnHeight = static_cast<int>(std::lround(kOuterHeight * scale));
     if (settings_.startPosition == 1) {
         // Centred on the full screen; on a screen too small for the window,
         // kept inside the available area so the caption can be reached.
-        const QSize screen = platform::screenSize();
-        const QRect area = platform::availableArea();
         const core::ScreenPoint p =
-            core::startPlace(screen.width(), screen.height(), {area.x(), area.y(), area.width(), area.height()},
-                             kOuterWidth, kOuterHeight);
+            core::startPlace(screen.width(), screen.height(), available, drawnWidth, drawnHeight);
         move(p.x, p.y);
     }
+    QWidget* shown = this;
+    if (scale < 1.0) {
+        const QPoint place = pos();
+        view_ = new ScaledView(this, scale);
+        view_->placeAt(place);
+        shown = view_;
+    }
     switch (settings_.startPosition) {
-    case 2: showMinimized(); break;
-    case 3: showMaximized(); break;
+    case 2: shown->showMinimized(); break;
+    case 3: shown->showMaximized(); break;
     default:
-        show();
-        activateWindow();
-        raise();
+        shown->show();
+        shown->activateWindow();
+        shown->raise();
         break;
     }
-    fitOuterSize();
+    if (!view_)
+        fitOuterSize();
 }
 
 void MainWindow::fitOuterSize()
@@ -114,6 +144,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
 {
     emitEvent(MayClose);
     e->accept();
+    closed_ = true;
     emitEvent(Destroyed);
     detachEvents();
 }

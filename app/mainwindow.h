@@ -4,6 +4,7 @@
 
 #include "app/core/window_record.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ public:
     using EventSink = std::function<void(int event)>;
 
     MainWindow(core::WindowSettings settings, EventSink raise);
+    ~MainWindow() override;
 
     // Where the controls live: the client area, kept at contentsRect() so a
     // frame drawn inside the window (by a skin) insets it.
@@ -29,7 +31,10 @@ public:
 
     // Shows the window as its start position says: centred on the primary
     // screen (kept inside its available area where it doesn't fit), outer
-    // size exactly 819x868, activated.
+    // size exactly 819x868, activated. On a screen whose available area is
+    // too small for that size, the window is drawn smaller, just enough to
+    // fit (ScaledView; the factor is chosen here, before the first paint),
+    // and placed by its drawn size; it keeps 819x868 as its own size.
     void showAsStarted();
 
     // Window events: 0 created, 1 may close, 2 being destroyed, 3 moved,
@@ -47,6 +52,10 @@ public:
 
     // Stops raising events (a fatal error, or the end of the run).
     void detachEvents() { raise_ = nullptr; }
+
+    // The window was closed: it has ended, even though the object lives on
+    // until the form goes.
+    bool closed() const { return closed_; }
 
     // Where the focus goes when the window is activated and no control of
     // its own holds the focus it had when last deactivated.
@@ -68,7 +77,9 @@ private:
     EventSink raise_;
     std::function<void()> focusFallback_;
     QWidget* client_;
+    QPointer<class ScaledView> view_;
     bool everActivated_ = false;
+    bool closed_ = false;
 };
 
 } // namespace app

@@ -34,6 +34,8 @@ int run(std::function<void()> createdHandler)
     const auto form = Form::build(*parsed.layout, systemHandlers(std::move(createdHandler)), Form::Input::User);
     if (!form)
         platform::fatalError(platform::utf8ToGbk("载入启动窗口失败"));
+    // A created handler that closed the window ended the start: the window
+    // was never shown, and the program ends as after a normal close.
     return form->window() ? QApplication::exec() : 0;
 }
 

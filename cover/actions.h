@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,14 @@ class PropertyAccess;
 // Puts the six texts of the editing panel onto the cover, in the fixed
 // order of the pairs.
 void compose(PropertyAccess& access);
+
+// The overlay label each of the six texts shows in, in edit-box order
+// (编辑框1 to 编辑框6).
+std::array<std::uint32_t, 6> coverTextLabels();
+
+// Whether any box holds a text its label on the cover does not show, so
+// that compose() would change the cover.
+bool textsAwaitCompose(PropertyAccess& access);
 
 // Lets the user pick a picture file and shows it in the illustration frame.
 // A file that can't be read or shown leaves the frame as it was, and a

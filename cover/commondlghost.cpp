@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
 
@@ -83,6 +86,24 @@ private:
     bool overwritePrompt_;
 };
 
+// The user's Downloads folder as the desktop names it, when it exists.
+QString downloadsFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QDir(downloads).exists() ? downloads : QString();
+}
+
+// The widest text the list's size column shows: the toolkit writes sizes in
+// the system's language, up to four digits before the point of each unit.
+int widestSize(const QFontMetrics& fm)
+{
+    int widest = 0;
+    for (const QLocale& locale : {QLocale(), QLocale::system()})
+        for (qint64 unit = 1; unit <= (qint64{1} << 40); unit <<= 10)
+            widest = std::max(widest, fm.horizontalAdvance(locale.formattedDataSize(unit * 1024 - 1)));
+    return widest;
+}
+
 } // namespace
 
 void fitFileDialog(QFileDialog& dialog)
@@ -93,23 +114,26 @@ void fitFileDialog(QFileDialog& dialog)
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     dialog.resize(size);
     const int em = dialog.fontMetrics().horizontalAdvance(u'0');
-    // The side bar wide enough for its places: the computer, home and the
+    // The side bar wide enough for its places: the computer, home, the
+    // Downloads folder (where photos from a phone or a chat land) and the
     // Pictures folder. Set whole each time, as the toolkit keeps the list
-    // in the user's settings: a Pictures folder added to what is there
-    // would pile up there once the desktop names another.
+    // in the user's settings: a folder added to what is there would pile up
+    // there once the desktop names another.
     if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
         splitter->setSizes({16 * em, size.width() - 16 * em});
     QList<QUrl> places{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
-    if (const QString pictures = platform::picturesFolder(); QDir(pictures) != QDir::home())
-        places << QUrl::fromLocalFile(pictures);
+    for (const QString& folder : {downloadsFolder(), platform::picturesFolder()})
+        if (!folder.isEmpty() && QDir(folder) != QDir::home())
+            places << QUrl::fromLocalFile(folder);
     dialog.setSidebarUrls(places);
-    // The list's details: the name takes what the other columns leave, and
-    // the date fits "2024/12/31 23:59" whatever the font.
+    // The list's details: the name takes what the other columns leave, the
+    // size fits the widest size the list can show and the date fits
+    // "2024/12/31 23:59", whatever the font and the language.
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = details->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
-        header->resizeSection(1, 9 * em);
+        header->resizeSection(1, std::max(9 * em, widestSize(details->fontMetrics()) + 2 * em));
         header->resizeSection(2, 12 * em);
         header->resizeSection(3, 18 * em);
     }

@@ -21,6 +21,14 @@ constexpr std::pair<std::uint32_t, std::uint32_t> kPairs[] = {
 };
 } // namespace
 
+std::array<std::uint32_t, 6> coverTextLabels()
+{
+    std::array<std::uint32_t, 6> labels{};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        labels[i] = kPairs[i].second;
+    return labels;
+}
+
 void compose(PropertyAccess& access)
 {
     for (const auto& [box, label] : kPairs) {
@@ -28,6 +36,14 @@ void compose(PropertyAccess& access)
         base::Value text = access.get(box, core::EditBoxSettings::kContent);
         access.set(label, core::TransLabelSettings::kCaption, text);
     }
+}
+
+bool textsAwaitCompose(PropertyAccess& access)
+{
+    for (const auto& [box, label] : kPairs)
+        if (access.get(box, core::EditBoxSettings::kContent) != access.get(label, core::TransLabelSettings::kCaption))
+            return true;
+    return false;
 }
 
 } // namespace cover

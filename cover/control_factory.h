@@ -20,8 +20,9 @@ inline void placeControl(QWidget* w, const CreateParams& p)
 }
 
 // Widget must be constructible as Widget(QWidget* parent, Settings, const CreateParams&).
+// Null when the record is refused.
 template <class Widget, class Settings>
-Control* createControl(const CreateParams& p)
+Widget* createControl(const CreateParams& p)
 {
     Settings settings;
     if (Settings::read(p.record, settings) != base::RecordError::None)

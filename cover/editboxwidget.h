@@ -1,7 +1,8 @@
 // The `EditBox` kind: a single- or multi-line text box.
 //
 // The box itself is a frame that paints its edge and fills its inside with
-// the background colour; the text editor sits inside it. A single-line box
+// the background colour; the text editor (lineeditor.h or
+// multilineeditor.h) sits inside it. A single-line box
 // has a text area one line high, centred vertically; the strips above and
 // below belong to the frame (background colour, and the mouse there doesn't
 // reach the text). A line is the font's typographic line box (for the CJK
@@ -29,10 +30,10 @@
 
 #include <QFrame>
 
-class QLineEdit;
-class QTextEdit;
-
 namespace cover {
+
+class LineEditor;
+class MultiLineEditor;
 
 class EditBoxWidget : public QFrame, public Control {
     Q_OBJECT
@@ -72,7 +73,6 @@ private:
     void setContent(const std::string& gbk);
     void selectAtCreation();
     void enforceMinimumHeight();
-    void spaceLines();
     std::string selectedText() const;
     void replaceSelection(const std::string& gbk);
 
@@ -82,8 +82,8 @@ private:
     QWidget* stripAbove_ = nullptr;
     QWidget* stripBelow_ = nullptr;
     QRect textArea_;
-    QLineEdit* line_ = nullptr;
-    QTextEdit* multi_ = nullptr;
+    LineEditor* line_ = nullptr; // one of the two editors
+    MultiLineEditor* multi_ = nullptr;
 };
 
 } // namespace cover

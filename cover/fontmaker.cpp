@@ -83,7 +83,11 @@ std::uint16_t bigEndian16(const QByteArray& table, int offset)
 
 core::LineMetrics typoLineMetrics(const QFont& font)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
+    return typoLineMetrics(font, QRawFont::fromFont(font));
+}
+
+core::LineMetrics typoLineMetrics(const QFont& font, const QRawFont& raw)
+{
     if (raw.isValid()) {
         const QByteArray os2 = raw.fontTable("OS/2");
         const QByteArray head = raw.fontTable("head");

@@ -6,6 +6,7 @@
 #include "cover/core/text_layout.h"
 
 #include <QFont>
+#include <QRawFont>
 
 #include <string>
 
@@ -27,5 +28,7 @@ QFont makeControlFont(const base::Bytes& fontValue);
 // panel were laid out for doesn't have, and would push the editors' block
 // past its label. Faces without those figures keep their ordinary metrics.
 core::LineMetrics typoLineMetrics(const QFont& font);
+// The same from the face the font resolves to, when that is at hand.
+core::LineMetrics typoLineMetrics(const QFont& font, const QRawFont& raw);
 
 } // namespace cover

@@ -13,6 +13,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace cover {
@@ -36,7 +37,37 @@ void drawDialogFrame(QPainter& p, const QRect& r, const QPalette& pal)
     p.drawRect(r.adjusted(2, 2, -3, -3));
 }
 
+struct SharperPicture {
+    base::Bytes picture;
+    base::ByteView sharper;
+};
+
+std::vector<SharperPicture>& sharperPictures()
+{
+    static std::vector<SharperPicture> list;
+    return list;
+}
+
+// The scale the painter draws at: 1 on screen, 2 for a cover drawn at 2x.
+int drawingScale(const QPainter& p)
+{
+    const QTransform t = p.deviceTransform();
+    if (t.isScaling() && !t.isRotating() && t.m11() == t.m22() && t.m11() > 1)
+        return static_cast<int>(std::lround(t.m11()));
+    return 1;
+}
+
 } // namespace
+
+void PicBoxWidget::addSharperPicture(base::ByteView picture, base::ByteView sharper)
+{
+    for (SharperPicture& known : sharperPictures())
+        if (std::equal(known.picture.begin(), known.picture.end(), picture.begin(), picture.end())) {
+            known.sharper = sharper;
+            return;
+        }
+    sharperPictures().push_back({base::Bytes(picture.begin(), picture.end()), sharper});
+}
 
 // The client area: background, picture, and the box's children.
 class PicBoxWidget::Client : public QWidget {
@@ -218,6 +249,7 @@ void PicBoxWidget::review()
 void PicBoxWidget::discardPicture()
 {
     scaled_.clear();
+    sharp_ = QImage();
     scaledSize_ = QSize();
     cachedFrame_ = -1;
     picture_.reset();
@@ -304,8 +336,14 @@ void PicBoxWidget::paintClient(QPainter& painter)
     const QSize size(d.width, d.height);
 
     const int index = std::clamp(frame_, 0, static_cast<int>(picture_->frames.size()) - 1);
-    const QImage& image = frameImage(index, size);
-    painter.drawImage(QPoint(d.x, d.y), image);
+    const int scale = drawingScale(painter);
+    // Painted at more pixels than the box has (a cover saved at 2x, a
+    // scaled screen): the picture decoded for them, not its pixels enlarged.
+    const QImage* sharp = scale > 1 ? &sharpImage(size * scale, scale, index) : nullptr;
+    if (sharp && !sharp->isNull())
+        painter.drawImage(QPoint(d.x, d.y), *sharp);
+    else
+        painter.drawImage(QPoint(d.x, d.y), frameImage(index, size));
 
     if (!animationStarted_)
         startAnimation();
@@ -343,6 +381,53 @@ const QImage& PicBoxWidget::frameImage(int index, QSize size)
     }
     cachedFrame_ = index;
     return slot;
+}
+
+const QImage& PicBoxWidget::sharpImage(QSize pixels, int scale, int index)
+{
+    const bool animation = picture_->frames.size() > 1;
+    if (!sharp_.isNull() && sharp_.size() == pixels && sharp_.devicePixelRatio() == scale
+        && (!animation || sharpFrame_ == index))
+        return sharp_;
+    sharp_ = QImage();
+    sharpFrame_ = index;
+    if (animation) {
+        // An animation's frames keep their own size: the one on show, scaled
+        // for the larger destination.
+        const picture::Frame& frame = picture_->frames[static_cast<std::size_t>(index)];
+        sharp_ = adoptImage(halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
+                                      : picture::scaleDrop(frame, pixels.width(), pixels.height()),
+                            FrameAlpha::Detect);
+        sharp_.setDevicePixelRatio(scale);
+        return sharp_;
+    }
+    base::ByteView source = settings_.picture;
+    for (const SharperPicture& known : sharperPictures())
+        if (std::equal(known.picture.begin(), known.picture.end(), source.begin(), source.end())) {
+            source = known.sharper;
+            break;
+        }
+    // A still picture, fitted to the destination as it is decoded: a large
+    // picture never has a frame of its own size here.
+    picture::Options options;
+    options.allFrames = false;
+    if (halftone_) {
+        options.fitWidth = pixels.width();
+        options.fitHeight = pixels.height();
+    }
+    picture::Result result = picture::decode(source, options);
+    // Bytes that decode once and not again (a stand-in that is not a
+    // picture): what is held, enlarged, rather than a decode at every paint.
+    const bool decoded = result.picture && !result.picture->frames.empty();
+    picture::Frame frame = decoded ? std::move(result.picture->frames.front()) : picture_->frames.front();
+    if (frame.width != pixels.width() || frame.height != pixels.height())
+        frame = halftone_ ? picture::scaleArea(frame, pixels.width(), pixels.height())
+                          : picture::scaleDrop(frame, pixels.width(), pixels.height());
+    const picture::Kind kind = decoded ? result.picture->kind : picture_->kind;
+    const FrameAlpha alpha = kind == picture::Kind::Jpeg ? FrameAlpha::Opaque : FrameAlpha::Detect;
+    sharp_ = adoptImage(std::move(frame), alpha);
+    sharp_.setDevicePixelRatio(scale);
+    return sharp_;
 }
 
 bool PicBoxWidget::halftone() const

@@ -61,6 +61,13 @@ public:
     // frame comes out already fitted to the area.
     static picture::Options decodeOptions(int mode, QSize client, bool allFrames, bool halftone);
 
+    // A picture drawn `scale` times as many pixels across (a cover saved at
+    // 2x): `sharper` stands in for `picture` wherever a box holding exactly
+    // those bytes is drawn so, instead of the picture enlarged. The bytes of
+    // `sharper` must outlive every box (built-in data). Any other picture is
+    // decoded again for the larger destination.
+    static void addSharperPicture(base::ByteView picture, base::ByteView sharper);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +89,7 @@ private:
     void stopAnimation();
     void nextFrame();
     const QImage& frameImage(int index, QSize size);
+    const QImage& sharpImage(QSize pixels, int scale, int index);
     bool halftone() const;
 
     core::PicBoxSettings settings_;
@@ -100,6 +108,10 @@ private:
     QSize scaledSize_;
     bool scaledHalftone_ = false;
     int cachedFrame_ = -1; // which frame scaled_[0] holds when only one is kept
+    // The picture drawn at more pixels than the box has (sharpImage): a
+    // still picture, or the animation frame sharpFrame_.
+    QImage sharp_;
+    int sharpFrame_ = 0;
 
     // GIF and WebP animation (see startAnimation for why a timer of the GUI
     // thread).

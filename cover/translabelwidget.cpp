@@ -2,6 +2,7 @@
 
 #include "cover/colours.h"
 #include "cover/control_factory.h"
+#include "cover/core/text_fit.h"
 #include "cover/fontmaker.h"
 #include "platform/gbk.h"
 
@@ -9,9 +10,12 @@
 #include <QGlyphRun>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -40,13 +44,17 @@ public:
     struct Glyph {
         quint32 index = 0; // 0: not in the face
         double advance = 0;
+        // Read from the outline only when asked for (the fit search asks
+        // for a line's first and last character only).
+        mutable Ink ink;
+        mutable bool inkKnown = false;
     };
 
     explicit FontGlyphs(const QFont& font)
         : font_(font)
         , metrics_(font)
         , raw_(QRawFont::fromFont(font))
-        , line_(typoLineMetrics(font))
+        , line_(typoLineMetrics(font, raw_))
     {
     }
 
@@ -60,6 +68,19 @@ public:
         return glyph(c).advance;
     }
     core::LineMetrics lineMetrics() const override { return line_; }
+    // From the glyph's outline: the face's own bounding boxes are whole
+    // pixels rounded outwards, which would cut what fits to the pixel.
+    Ink ink(char32_t c) const override
+    {
+        const Glyph& g = glyph(c == U'\t' ? U' ' : c);
+        if (!g.inkKnown) {
+            const QRectF box =
+                g.index != 0 ? raw_.pathForGlyph(g.index).boundingRect() : metrics_.boundingRect(toQString(c));
+            g.ink = box.isEmpty() ? Ink{0, g.advance} : Ink{box.left(), box.right()};
+            g.inkKnown = true;
+        }
+        return g.ink;
+    }
 
     const Glyph& glyph(char32_t c) const
     {
@@ -187,16 +208,67 @@ void TransLabelWidget::moveEvent(QMoveEvent* event)
         parent->repaint(QRect(event->oldPos(), size()) | geometry());
 }
 
+std::u32string TransLabelWidget::caption32() const
+{
+    const QList<uint> ucs4 = platform::fromGbk(settings_.caption).toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+TransLabelWidget::Fit TransLabelWidget::fit() const
+{
+    const QFont font = makeControlFont(settings_.font);
+    const int fullSize = font.pixelSize();
+    if (settings_.caption.empty())
+        return {fullSize, fullSize, false};
+    std::string key = settings_.caption;
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(settings_.font.data()), settings_.font.size());
+    for (int v : {width(), height(), settings_.hAlign, settings_.vAlign, settings_.wordWrap, shrinkToFit_ ? 1 : 0})
+        key += '\0' + std::to_string(v);
+    if (key == fitKey_)
+        return fit_;
+
+    // One font per size the search asks for, each kept until it is done.
+    std::map<int, std::unique_ptr<FontGlyphs>> fonts;
+    auto glyphsAt = [&](int size) -> const core::GlyphSource& {
+        auto& slot = fonts[size];
+        if (!slot) {
+            QFont sized = font;
+            sized.setPixelSize(size);
+            slot = std::make_unique<FontGlyphs>(sized);
+        }
+        return *slot;
+    };
+    const core::TextFlags flags{settings_.hAlign, settings_.vAlign, settings_.wordWrap == 1};
+    const core::FittedText fitted =
+        core::fitText(caption32(), width(), height(), flags, fullSize, shrinkToFit_, glyphsAt);
+    fitKey_ = std::move(key);
+    fit_ = {fitted.size, fullSize, fitted.cut};
+    return fit_;
+}
+
+void TransLabelWidget::setShrinkToFit(bool on)
+{
+    if (on == shrinkToFit_)
+        return;
+    shrinkToFit_ = on;
+    refresh();
+}
+
 void TransLabelWidget::paintEvent(QPaintEvent*)
 {
     if (settings_.caption.empty())
         return;
-    const QString text = platform::fromGbk(settings_.caption);
-    const QList<uint> ucs4 = text.toUcs4();
-    const std::u32string caption(ucs4.begin(), ucs4.end());
+    const std::u32string caption = caption32();
 
-    // The font is made afresh for every paint from the font setting.
-    const QFont font = makeControlFont(settings_.font);
+    // The font is made afresh for every paint from the font setting; fitting
+    // may draw it smaller.
+    QFont font = makeControlFont(settings_.font);
+    if (shrinkToFit_) {
+        const Fit f = fit();
+        if (f.size != font.pixelSize())
+            font.setPixelSize(f.size);
+    }
     const FontGlyphs glyphs(font);
     const core::TextFlags flags{settings_.hAlign, settings_.vAlign, settings_.wordWrap == 1};
     const core::TextLayout layout = core::layoutText(caption, width(), height(), flags, glyphs);

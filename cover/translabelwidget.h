@@ -13,6 +13,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 namespace cover {
 
 class TransLabelWidget : public QWidget, public Control {
@@ -28,6 +30,21 @@ public:
 
     const core::TransLabelSettings& settings() const { return settings_; }
 
+    // Whether a caption too long for the label is drawn smaller, down to a
+    // floor, rather than cut (core::fitText). Off unless turned on; a
+    // setting of the running window, never stored.
+    void setShrinkToFit(bool on);
+    bool shrinkToFit() const { return shrinkToFit_; }
+
+    // How the caption is drawn now: the pixel size of its font, the font's
+    // own size, and whether the label cuts it even so.
+    struct Fit {
+        int size = 0;
+        int fullSize = 0;
+        bool cut = false;
+    };
+    Fit fit() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -35,8 +52,14 @@ protected:
 private:
     // Repaints what lies beneath the label and then the label, now.
     void refresh();
+    std::u32string caption32() const;
 
     core::TransLabelSettings settings_;
+    bool shrinkToFit_ = false;
+    // The last search's answer, for as long as what it depends on holds:
+    // a label is painted far more often than its caption changes.
+    mutable std::string fitKey_;
+    mutable Fit fit_;
 };
 
 } // namespace cover

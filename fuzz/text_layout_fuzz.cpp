@@ -1,15 +1,18 @@
 // The label text layout on arbitrary captions, rectangles and flags, with a
 // made-up font whose advances come from the input too (zero-width characters
-// included). Besides not crashing, the layout must hold a few promises.
+// included). Besides not crashing, the layout must hold a few promises, and
+// so must the search for a size at which the caption fits.
 //
 // Input: u8 flags (bit 0 word wrap, bits 1-3 h-align - 2, bits 4-6 v-align - 2),
 // i16 width, i16 height, u8 advance seed, then the caption as little-endian
 // u16 code units taken as code points.
+#include "cover/core/text_fit.h"
 #include "cover/core/text_layout.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -25,6 +28,34 @@ public:
 
 private:
     std::uint8_t seed_;
+};
+
+// The same font at a pixel size: advances and ink in proportion, a glyph's
+// ink reaching a little past its cell on either side for some seeds.
+class SizedFont : public cover::core::GlyphSource {
+public:
+    SizedFont(std::uint8_t seed, int size)
+        : base_(seed)
+        , scale_(size / 32.0)
+        , overhang_(seed % 3 == 0 ? 0.1 : 0)
+    {
+    }
+    double advance(char32_t c) const override { return base_.advance(c) * scale_; }
+    cover::core::LineMetrics lineMetrics() const override
+    {
+        const auto m = base_.lineMetrics();
+        return {m.ascent * scale_, m.descent * scale_};
+    }
+    Ink ink(char32_t c) const override
+    {
+        const double a = advance(c);
+        return {-overhang_ * a, (1 + overhang_) * a};
+    }
+
+private:
+    SeededFont base_;
+    double scale_;
+    double overhang_;
 };
 
 void check(bool ok)
@@ -75,5 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(layout.lines.size() <= caption.size());
     if (!flags.wordWrap)
         check(layout.lines.size() <= 1);
+
+    // A size between the floor and the caption's own, and the caption not
+    // cut at it unless it is its own size.
+    const int fullSize = 1 + data[5] % 64;
+    std::unique_ptr<SizedFont> fonts[65];
+    auto glyphsAt = [&](int size) -> const cover::core::GlyphSource& {
+        check(size >= 1 && size <= fullSize);
+        if (!fonts[size])
+            fonts[size] = std::make_unique<SizedFont>(data[5], size);
+        return *fonts[size];
+    };
+    const auto fitted = cover::core::fitText(caption, width, height, flags, fullSize, true, glyphsAt);
+    check(fitted.size >= cover::core::fitFloor(fullSize) && fitted.size <= fullSize);
+    check(!fitted.cut || fitted.size == fullSize);
+    const auto& at = glyphsAt(fitted.size);
+    check(cover::core::isCut(cover::core::layoutText(caption, width, height, flags, at), width, height, flags.wordWrap,
+                             at)
+          == fitted.cut);
     return 0;
 }

@@ -5,14 +5,25 @@ Every `#include "..."` in the tree's C++ files is resolved (beside the file
 first, then from the top of the tree, as the compiler does) and judged by the
 floor of the folder it comes from and the floor of the folder it reaches:
 
-    base  ->  platform, assets  ->  cover, skin  ->  app  ->  testsupport
+    base  ->  platform, assets  ->  cover, skin  ->  app  ->  render, testsupport
           ->  tools, bench, fuzz, serve, tests
 
 A folder may include its own files and any folder on a lower floor; two
-folders on one floor never include each other. Sub-folders (cover/core,
-skin/engine, app/render, ...) stand on their top folder's floor. The Qt-free
-cores must moreover stay Qt-free: no Qt header, and nothing from a folder
-outside the cores.
+folders on one floor never include each other. Inside a top folder the named
+sub-folders have floors of their own, all below the top folder's own files:
+
+    app/core  ->  app
+    cover/core, cover/picture  ->  cover
+    skin/core  ->  skin/engine  ->  skin
+
+so a sub-folder never includes its top folder's files or a sub-folder above
+it. The Qt-free cores must moreover stay Qt-free: no Qt header, and nothing
+from a folder outside the cores.
+
+The CMake files must agree: a file that includes another folder's header is
+built into targets (add_library, add_executable) that link, directly or
+through what they link, a target the included file is built into. A header
+that only declares what is loaded at run time (HEADER_ONLY) needs no link.
 
 Usage: scripts/check-layers.py [--root DIR] [--dot]
   exit 0 when every include keeps to the floors, 1 naming each one that does
@@ -32,16 +43,30 @@ FLOORS = [
     ["platform", "assets"],
     ["cover", "skin"],
     ["app"],
-    # The program's window for the tests and the benchmarks, both above it.
-    ["testsupport"],
+    # The renderer, a second program over the window; the program's window
+    # for the tests and the benchmarks, both above it.
+    ["render", "testsupport"],
     ["tools", "bench", "fuzz", "serve", "tests"],
 ]
 FLOOR_OF = {folder: n for n, folders in enumerate(FLOORS) for folder in folders}
 
+# The floors inside a top folder, lowest first; the top folder's own files
+# (the folder's name itself) stand above its sub-folders.
+SUB_FLOORS = {
+    "app": [["app/core"], ["app"]],
+    "cover": [["cover/core", "cover/picture"], ["cover"]],
+    "skin": [["skin/core"], ["skin/engine"], ["skin"]],
+}
+SUB_FLOOR_OF = {unit: n for floors in SUB_FLOORS.values() for n, units in enumerate(floors) for unit in units}
+
 # Built without Qt (the sanitizer and fuzz tree), so they must not reach it.
 QT_FREE = ["base", "app/core", "cover/core", "cover/picture", "skin/core"]
 # Drawn as their own nodes in the graph.
-SUB_FOLDERS = QT_FREE + ["app/render", "skin/engine"]
+SUB_FOLDERS = [unit for unit in SUB_FLOOR_OF if "/" in unit]
+
+# Headers that declare an interface loaded at run time (dlopen), not linked:
+# including them needs no link to their folder's target.
+HEADER_ONLY = {"skin/engine/skinh_api.h"}
 
 SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp"}
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -90,11 +115,110 @@ def unit(path):
     return path.split("/")[0]
 
 
+CMAKE_COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries)\s*\(", re.IGNORECASE)
+TARGET_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "EXCLUDE_FROM_ALL", "WIN32",
+                "MACOSX_BUNDLE", "IMPORTED", "ALIAS", "GLOBAL"}
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES",
+                 "debug", "optimized", "general"}
+
+
+def cmake_commands(text):
+    """(command, arguments) of every add_library, add_executable and
+    target_link_libraries call, comments left out."""
+    text = re.sub(r"#[^\n]*", "", text)
+    for match in CMAKE_COMMAND.finditer(text):
+        depth, at = 1, match.end()
+        while at < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[at], 0)
+            at += 1
+        args = text[match.end():at - 1].replace('"', " ").split()
+        yield match.group(1).lower(), args
+
+
+class Targets:
+    """The CMake targets of the tree: the files each is built from and what
+    each links. Targets named by variables, and files of folders without
+    targets, are not judged."""
+
+    def __init__(self, root):
+        self.sources = {}  # target -> set of files (from the root) it lists
+        self.folder = {}  # target -> the folder of the CMake file that adds it
+        self.links = {}  # target -> targets it links
+        self.globbed = set()  # targets whose files come (also) from a variable
+        for cmake in sorted(root.rglob("CMakeLists.txt")):
+            rel = Path(os.path.relpath(cmake.parent, root)).as_posix()
+            if any(part.startswith(".") for part in Path(rel).parts) or self._in_build_tree(root, cmake.parent):
+                continue
+            text = cmake.read_text(encoding="utf-8", errors="replace")
+            for command, args in cmake_commands(text):
+                if not args or "$" in args[0]:
+                    continue
+                name = args[0]
+                if command == "target_link_libraries":
+                    self.links.setdefault(name, set()).update(
+                        a for a in args[1:] if a not in LINK_KEYWORDS and "$" not in a and "::" not in a)
+                    continue
+                self.folder[name] = "" if rel == "." else rel
+                files = set()
+                for a in args[1:]:
+                    if "$" in a:
+                        self.globbed.add(name)
+                    if a in TARGET_KINDS or "$" in a:
+                        continue
+                    files.add(os.path.normpath(os.path.join(rel, a)).replace(os.sep, "/"))
+                self.sources.setdefault(name, set()).update(files)
+
+    @staticmethod
+    def _in_build_tree(root, folder):
+        folder = Path(folder)
+        while True:
+            if (folder / "CMakeCache.txt").exists():
+                return True
+            if folder == root or folder.parent == folder:
+                return False
+            folder = folder.parent
+
+    def of(self, path):
+        """The targets a file is built into: those listing it, else those of
+        the nearest CMake file above it that take files from a variable (a
+        glob), else all of that file's targets."""
+        listing = sorted(t for t, files in self.sources.items() if path in files)
+        if listing:
+            return listing
+        folder = str(Path(path).parent.as_posix())
+        while True:
+            here = sorted(t for t, f in self.folder.items() if f == ("" if folder == "." else folder))
+            if here:
+                return [t for t in here if t in self.globbed] or here
+            if folder in ("", "."):
+                return []
+            folder = str(Path(folder).parent.as_posix())
+
+    def reach(self, target):
+        seen, todo = set(), [target]
+        while todo:
+            t = todo.pop()
+            if t in seen:
+                continue
+            seen.add(t)
+            todo.extend(self.links.get(t, ()))
+        return seen
+
+    def unlinked(self, source, included):
+        """The targets building `source` that reach no target building
+        `included` (in another folder) through their links."""
+        to = set(self.of(included))
+        if not to or Path(source).parent == Path(included).parent:
+            return []
+        return [t for t in self.of(source) if not (self.reach(t) & to)]
+
+
 def check(root):
     """(includes, problems): every (from unit, to unit) include edge with its
     count, and every breach as 'file:line: include: reason'."""
     edges = Counter()
     problems = []
+    targets = Targets(root)
     for source in source_files(root):
         rel = Path(os.path.relpath(source, root)).as_posix()
         top = rel.split("/")[0]
@@ -127,6 +251,14 @@ def check(root):
             if top not in FLOOR_OF or to_top not in FLOOR_OF:
                 reasons += [f"folder {t}/ has no floor" for t in dict.fromkeys((top, to_top))
                             if t not in FLOOR_OF]
+            elif to_top == top and top in SUB_FLOORS and unit(rel) != unit(target):
+                here, there = SUB_FLOOR_OF[unit(rel)], SUB_FLOOR_OF[unit(target)]
+                if there > here:
+                    reasons.append(f"{unit(rel)}/ includes {unit(target)}/, which stands above it "
+                                   f"inside {top}/")
+                elif there == here:
+                    reasons.append(f"{unit(rel)}/ and {unit(target)}/ stand on one floor inside {top}/ "
+                                   f"and must not include each other")
             elif to_top != top:
                 here, there = FLOOR_OF[top], FLOOR_OF[to_top]
                 if there > here:
@@ -135,6 +267,11 @@ def check(root):
                 elif there == here:
                     reasons.append(f"{top}/ and {to_top}/ stand on one floor ({here}) and "
                                    f"must not include each other")
+            if not reasons and target not in HEADER_ONLY:
+                missing = targets.unlinked(rel, target)
+                if missing:
+                    reasons.append(f"target {missing[0]} builds it but links no target that builds "
+                                   f"{target} ({', '.join(targets.of(target))})")
             if reasons:
                 problems.append(f'{where}: #include "{quoted.group(1)}": ' + "; ".join(reasons))
     return edges, problems

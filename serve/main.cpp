@@ -4,8 +4,8 @@
 #include "serve/server.h"
 
 #include "app/identity.h"
-#include "app/render/output.h"
-#include "app/render/renderer.h"
+#include "render/output.h"
+#include "render/renderer.h"
 
 #include <QApplication>
 
@@ -99,7 +99,7 @@ bool parseListen(const std::string& text, std::string& host, int& port)
 // One server process: the toolkit, then the server until a signal.
 int serveOne(const serve::Settings& settings, int listenFd, char* argv0, int signalFd)
 {
-    const auto application = app::render::startHeadless("covermaker-serve", argv0);
+    const auto application = render::startHeadless("covermaker-serve", argv0);
     // The server stops on a signal only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     return serve::run(settings, listenFd, signalFd);
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
     int workers = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](std::string& into) { return app::render::optionValue(argc, argv, i, into); };
+        auto value = [&](std::string& into) { return render::optionValue(argc, argv, i, into); };
         std::string v;
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
@@ -246,23 +246,23 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--listen") {
             if (!value(v) || !parseListen(v, settings.host, settings.port))
-                return app::render::usageError(kProgram, "--listen needs ADDR:PORT, e.g. 127.0.0.1:8080 or [::1]:8080");
+                return render::usageError(kProgram, "--listen needs ADDR:PORT, e.g. 127.0.0.1:8080 or [::1]:8080");
         } else if (a == "--workers") {
             if (!value(v) || !parseNumber(v, 1, 256, workers))
-                return app::render::usageError(kProgram, "--workers needs a number from 1 to 256");
+                return render::usageError(kProgram, "--workers needs a number from 1 to 256");
         } else if (a == "--cache-mib") {
             int mib = 0;
             if (!value(v) || !parseNumber(v, 0, 65536, mib))
-                return app::render::usageError(kProgram, "--cache-mib needs a number from 0 to 65536");
+                return render::usageError(kProgram, "--cache-mib needs a number from 0 to 65536");
             settings.cacheBytes = static_cast<std::size_t>(mib) * 1024 * 1024;
         } else if (a == "--client-connections") {
             if (!value(v) || !parseNumber(v, 0, 100000, settings.maxConnectionsPerClient))
-                return app::render::usageError(kProgram, "--client-connections needs a number from 0 to 100000");
+                return render::usageError(kProgram, "--client-connections needs a number from 0 to 100000");
         } else if (a == "--queue") {
             if (!value(v) || !parseNumber(v, 1, 100000, settings.queueLimit))
-                return app::render::usageError(kProgram, "--queue needs a number from 1 to 100000");
+                return render::usageError(kProgram, "--queue needs a number from 1 to 100000");
         } else {
-            return app::render::usageError(kProgram, "unknown option " + a);
+            return render::usageError(kProgram, "unknown option " + a);
         }
     }
 

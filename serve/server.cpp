@@ -1,8 +1,8 @@
 #include "serve/server.h"
 
 #include "app/identity.h"
-#include "app/render/renderer.h"
-#include "app/render/text_keys.h"
+#include "render/renderer.h"
+#include "render/text_keys.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 #include "cover/picture/probe.h"
@@ -60,7 +60,7 @@ constexpr std::size_t kMaxUriBytes = 8192;
 
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
-const std::string kKnownFields = app::render::textKeyList() + ", format";
+const std::string kKnownFields = render::textKeyList() + ", format";
 
 // The server's own refusals: status, the stable code a program can test
 // and the sentence people read. Picture refusals come from the picture
@@ -252,7 +252,7 @@ struct Request;
 class Drawer {
 public:
     struct Job {
-        app::render::Request request;
+        render::Request request;
         const char* format = "png";
         MHD_Connection* connection = nullptr;
         // Filled on the main thread, read once the connection is resumed.
@@ -261,7 +261,7 @@ public:
         QString error;
     };
 
-    Drawer(int limit, app::render::CoverWindow& window)
+    Drawer(int limit, render::CoverWindow& window)
         : limit_(limit)
         , window_(window)
     {
@@ -305,11 +305,11 @@ private:
                 job = jobs_.front();
                 jobs_.pop_front();
             }
-            app::render::Drawn drawn = window_.draw(job->request);
+            render::Drawn drawn = window_.draw(job->request);
             job->refusal = std::move(drawn.refusal);
             job->error = drawn.error;
             if (!drawn.cover.isNull())
-                job->bytes = app::render::encodeCover(drawn.cover, job->format, job->error);
+                job->bytes = render::encodeCover(drawn.cover, job->format, job->error);
             job->request = {};
             {
                 std::lock_guard lock(mutex_);
@@ -325,7 +325,7 @@ private:
     int pending_ = 0;
     const int limit_;
     bool draining_ = false;
-    app::render::CoverWindow& window_;
+    render::CoverWindow& window_;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most
@@ -651,7 +651,7 @@ const char* reasonFor(int status)
 
 class Server {
 public:
-    Server(const Settings& settings, app::render::CoverWindow& window)
+    Server(const Settings& settings, render::CoverWindow& window)
         : settings_(settings)
         , connections_(settings)
         , drawer_(settings.queueLimit, window)
@@ -1009,7 +1009,7 @@ private:
                     return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
                 continue;
             }
-            const int index = app::render::textKeyIndex(name);
+            const int index = render::textKeyIndex(name);
             if (index < 0)
                 return refuse(
                     c, r,
@@ -1177,7 +1177,7 @@ private:
                     return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
                 continue;
             }
-            const int index = app::render::textKeyIndex(name);
+            const int index = render::textKeyIndex(name);
             if (index < 0)
                 return refuse(
                     c, r,
@@ -1276,7 +1276,7 @@ int run(const Settings& settings, int listenFd, int signalFd)
 {
     // Ready means ready: the skin engine and the window are built before
     // the first request is taken, and a broken engine ends the process here.
-    app::render::CoverWindow window(true);
+    render::CoverWindow window(true);
     if (!window.ready()) {
         std::fprintf(stderr, "covermaker-serve: the cover window could not be built\n");
         return 1;

@@ -1,4 +1,4 @@
-// Where the main window starts on the screen.
+// Where the main window starts on the screen, and how large it is drawn.
 #pragma once
 
 namespace app::core {
@@ -26,5 +26,14 @@ struct ScreenPoint {
 // otherwise the skinned frame, which the program draws itself, could be
 // neither moved nor closed with the mouse.
 ScreenPoint startPlace(int screenWidth, int screenHeight, ScreenRect available, int width, int height);
+
+// The factor a window of outer size width x height is drawn at so that it
+// fits the available area: 1 where it fits, else just small enough, never
+// below kMinimumScale (beyond that text is no longer legible; startPlace
+// then keeps the caption reachable). The factor is truncated to a multiple
+// of 1/1000, so the scaled size, rounded, never exceeds the area. An
+// unknown (empty) area gives 1.
+inline constexpr double kMinimumScale = 0.5;
+double fitScale(ScreenRect available, int width, int height);
 
 } // namespace app::core

@@ -41,6 +41,13 @@ public:
     virtual ~GlyphSource() = default;
     virtual double advance(char32_t c) const = 0;
     virtual LineMetrics lineMetrics() const = 0;
+    // Where the character's ink lies across, from the left edge of its
+    // cell: a glyph may reach past its advance or stop short of it.
+    struct Ink {
+        double left = 0;
+        double right = 0;
+    };
+    virtual Ink ink(char32_t c) const { return {0, advance(c)}; }
 };
 
 struct TextFlags {

@@ -1,9 +1,9 @@
 #include "engine_deploy.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
@@ -58,18 +58,28 @@ void markHidden(int fd)
     (void)::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &attributes);
 }
 
-std::string temporaryName(const std::string& dir)
+// A new, empty file under a name nobody can foresee (random letters, made
+// with O_EXCL, tried again on a clash), so that nothing planted in the folder
+// beforehand can stand in the way of writing the image. `temp` gets its path.
+int createTemporary(const std::string& dir, std::string& temp)
 {
-    static std::atomic<unsigned> serial{0};
-    return dir + "/." + kEngineFileName + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
+    std::string pattern = dir + "/." + kEngineFileName + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    temp = pattern;
+    // mkostemp makes the file 0600; the engine is for every user of the
+    // folder to load, as a file written with the usual umask would be.
+    (void)::fchmod(fd, 0644);
+    return fd;
 }
 
 // The image, complete and on disk, under a fresh temporary name in `dir`;
 // empty when it can't be written (nothing is left behind then).
 std::string writeTemporary(const std::string& dir, base::ByteView image, const WriteAll& writeAll)
 {
-    const std::string temp = temporaryName(dir);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    std::string temp;
+    const int fd = createTemporary(dir, temp);
     if (fd < 0)
         return {};
     bool ok = writeAll ? writeAll(fd, image) : writeFully(fd, image);

@@ -24,16 +24,14 @@ xdotool type --delay 30 "9"
 click_at 692 392
 xdotool key ctrl+a
 xdotool type --delay 30 "NEW PRESS"
-sleep 0.5
-shot typed
-$PIX same "$E2E_TMP/before.ppm" "$E2E_TMP/typed.ppm" $COVER || fail "typing changed the cover before 生成效果 was pressed"
-$PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/typed.ppm" $((CX + 576)) $((CY + 376)) 232 32 \
+shot_until typed $PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/typed.ppm" $((CX + 576)) $((CY + 376)) 232 32 \
     || fail "the publisher box does not show the typed text"
+$PIX same "$E2E_TMP/before.ppm" "$E2E_TMP/typed.ppm" $COVER || fail "typing changed the cover before 生成效果 was pressed"
 
 click_at 688 780 # 按钮2, 生成效果
-sleep 0.5
-shot after
-$PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL2 || fail "the volume number on the cover did not change"
+shot_until after $PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL2 \
+    || fail "the volume number on the cover did not change"
+shot_still after || fail "the screen keeps changing after 生成效果"
 $PIX differ "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL8 || fail "the publisher line on the cover did not change"
 $PIX same "$E2E_TMP/before.ppm" "$E2E_TMP/after.ppm" $LABEL1 || fail "the subject changed though its box was untouched"
 kill -0 "$APP_PID" || fail "the program ended"
@@ -42,7 +40,7 @@ kill -0 "$APP_PID" || fail "the program ended"
 # program ends with 0 (in the sanitizer tree: with nothing reported).
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+c
-sleep 0.5
+poll 10 clipboard_owned || fail "Ctrl+Shift+C put nothing on the clipboard"
 kill -0 "$APP_PID" || fail "the program ended on Ctrl+Shift+C"
 xdotool key Escape
 wait_exit "$APP_PID" || fail "Esc did not end the program"

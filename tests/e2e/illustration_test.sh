@@ -13,15 +13,14 @@ convert -size 100x80 xc:'rgb(220,30,30)' -fill 'rgb(30,60,200)' -draw 'rectangle
 
 start_main_window
 
-
 click_at 688 596 # 按钮1, 加载课本图片
 dialog=$(wait_dialog) || fail "no file dialog opened"
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "$E2E_TMP/halves.jpg"
 xdotool key Return
 wait_gone "$dialog" || fail "the dialog stayed open after a JPEG was picked"
-sleep 0.5
-shot loaded
+shot_until loaded is_near loaded 3 3 30 60 200 || fail "the picture did not show"
+shot_still loaded || fail "the screen keeps changing after the picture showed"
 # Stretched to the frame's 550x456: blue up to the middle, red after it,
 # corners included.
 near loaded 3 3 30 60 200
@@ -41,9 +40,9 @@ dialog=$(wait_dialog) || fail "no file dialog opened the second time"
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 wait_gone "$dialog" || fail "Esc did not cancel the dialog"
-sleep 0.5
+shot_until cancelled is_near cancelled 100 228 40 170 60 || fail "the file was not read again"
+shot_still cancelled || fail "the screen keeps changing after the dialog was cancelled"
 kill -0 "$APP_PID" || fail "Esc in the dialog ended the program"
-shot cancelled
 near cancelled 100 228 40 170 60
 near cancelled 450 228 40 170 60
 echo "illustration test passed"

@@ -127,6 +127,19 @@ wait_exit() {
     return 1
 }
 
+# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds; false when SECONDS have passed first. What the tests wait for is
+# always a condition they can see (a window, a title, a pixel, a file), never
+# a length of time.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # shot NAME: the whole screen into $E2E_TMP/NAME.ppm. COVER_E2E_SHOTS names
 # a folder that keeps the screenshots for a look.
 shot() {
@@ -134,33 +147,87 @@ shot() {
     [ -z "${COVER_E2E_SHOTS:-}" ] || cp "$E2E_TMP/$1.ppm" "$COVER_E2E_SHOTS/"
 }
 
+shot_and() {
+    local name=$1
+    shift
+    shot "$name" && "$@"
+}
+
+# shot_until NAME COMMAND...: the screen into NAME, again and again until
+# COMMAND (which looks at that shot) succeeds; false after 10 s.
+shot_until() { poll 10 shot_and "$@"; }
+
+shot_again_alike() {
+    mv "$E2E_TMP/$1.ppm" "$E2E_TMP/$1.last.ppm"
+    shot "$1"
+    cmp -s "$E2E_TMP/$1.ppm" "$E2E_TMP/$1.last.ppm"
+}
+
+# shot_still NAME: the screen into NAME once it has stopped changing (two
+# shots in a row alike: everything asked for has been painted); false when
+# it still changes after 10 s.
+shot_still() {
+    shot "$1"
+    poll 10 shot_again_alike "$1"
+}
+
+# window_drawn ID SHOT: the window's client area is found in the shot, and
+# CX, CY are set to its screen position.
+window_drawn() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    read -r CX CY < <(python3 "$E2E_DIR/pixels.py" origin "$E2E_TMP/$2.ppm" "$X" "$Y" 2>/dev/null) || return 1
+    [ -n "${CX:-}" ]
+}
+
 # start_main_window: a 1280x1024 X server, the program, its main window
 # (win, with X, Y, WIDTH, HEIGHT) and the screen position of its client
-# area (CX, CY), found in a first screenshot "before".
+# area (CX, CY), found in a first screenshot "before", taken once the
+# window has been drawn and nothing changes on the screen any more.
 start_main_window() {
     start_x 1280x1024
     start_app
     win=$(wait_window "封面工坊") || fail "no main window appeared"
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    shot before
-    read -r CX CY < <(python3 "$E2E_DIR/pixels.py" origin "$E2E_TMP/before.ppm" "$X" "$Y") \
-        || fail "the window's client area was not found"
-    [ -n "${CX:-}" ] || fail "the window's client area was not found"
+    shot_until before window_drawn "$win" before || fail "the window's client area was not found"
+    shot_still before || fail "the screen keeps changing after start"
+    window_drawn "$win" before || fail "the window's client area was not found"
 }
 
-# near SHOT X Y R G B: the pixel at X,Y of the illustration frame (图片框2,
-# at 2,352 in 图片框1 at client 8,16) is close to the colour.
-near() {
+# is_near SHOT X Y R G B: whether the pixel at X,Y of the illustration frame
+# (图片框2, at 2,352 in 图片框1 at client 8,16) is close to the colour; the
+# pixel is left in NEAR_RGB.
+is_near() {
     local r g b
     read -r r g b < <(python3 "$E2E_DIR/pixels.py" colour "$E2E_TMP/$1.ppm" $((CX + 10 + $2)) $((CY + 368 + $3)))
+    NEAR_RGB="$r,$g,$b"
     local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ] \
-        || fail "$1: frame pixel $2,$3 is $r,$g,$b, want about $4,$5,$6"
+    [ ${dr#-} -le 30 ] && [ ${dg#-} -le 30 ] && [ ${db#-} -le 30 ]
 }
 
-# click_at X Y: a click at client coordinates of the main window.
-click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; sleep 0.3; }
+# near SHOT X Y R G B: the same, failing the test when it is not.
+near() {
+    is_near "$@" || fail "$1: frame pixel $2,$3 is $NEAR_RGB, want about $4,$5,$6"
+}
+
+# clipboard_owned: whether a client holds the clipboard (a fresh X server's
+# has no owner until a program copies something).
+clipboard_owned() {
+    python3 - <<'PYTHON'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+display = x.XOpenDisplay(None)
+sys.exit(0 if display and x.XGetSelectionOwner(display, x.XInternAtom(display, b"CLIPBOARD", 0)) else 1)
+PYTHON
+}
+
+# click_at X Y: a click at client coordinates of the main window. Keys sent
+# after it reach the program after the click (one queue), so nothing needs
+# waiting for; what the click changes on the screen is waited for by shots.
+click_at() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; }
 
 # wait_dialog: the id of a visible, named window other than the main one.
 wait_dialog() {

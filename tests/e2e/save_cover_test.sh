@@ -34,22 +34,23 @@ answer_dialog() {
     xdotool type --delay 20 "$1"
     xdotool key Return
     wait_gone "$dialog" || fail "the dialog stayed open ($2)"
-    sleep 0.5
 }
+# load FILE SHOT X Y R G B: the picture loaded, and the screen in SHOT once
+# the frame's pixel X,Y has about that colour and nothing changes any more.
 load() {
+    local file=$1 name=$2
+    shift 2
     xdotool mousemove $((CX + 688)) $((CY + 596)) click 1 # 按钮1, 加载课本图片
-    sleep 0.3
-    answer_dialog "$1" "loading $1"
+    answer_dialog "$file" "loading $file"
+    shot_until "$name" is_near "$name" "$@" || fail "the picture loaded from $file did not show"
+    shot_still "$name" || fail "the screen keeps changing after loading $file"
 }
+written() { [ -s "$1" ]; }
 save() {
     xdotool windowfocus --sync "$win"
     xdotool key ctrl+s
     answer_dialog "$1" "saving $1"
-    for _ in $(seq 1 50); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "Ctrl+S wrote no $1"
+    poll 5 written "$1" || fail "Ctrl+S wrote no $1"
 }
 # matches FILE SHOT MAX_LARGEST MAX_MEAN: the saved cover against the
 # canvas (图片框1, client 8,16) on the screen, found within a few pixels of
@@ -66,16 +67,14 @@ matches() {
     echo "$1: largest difference $largest, mean $mean (the cover found $dx,$dy from where expected)"
 }
 
-load "$E2E_TMP/halves.png"
-shot first
+load "$E2E_TMP/halves.png" first 100 228 40 170 60
 near first 100 228 40 170 60
 near first 450 228 200 160 20
 save "$E2E_TMP/cover.png"
 head -c 8 "$E2E_TMP/cover.png" | od -An -c | grep -q 'P   N   G' || fail "cover.png is not a PNG"
 matches "$E2E_TMP/cover.png" first 0 0
 
-load "$E2E_TMP/photo.jpg"
-shot photo
+load "$E2E_TMP/photo.jpg" photo 60 60 30 60 200
 # Upright: blue above, red below, across the whole width.
 near photo 60 60 30 60 200
 near photo 490 60 30 60 200

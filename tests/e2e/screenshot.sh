@@ -16,7 +16,9 @@ source "$HERE/lib.sh"
 start_x 1280x1024
 start_app
 WINDOW=$(wait_window "封面工坊") || fail "the main window did not come up"
-# The window is mapped before its first paint has reached the server.
-sleep 1
+# The window is mapped before its first paint has reached the server: taken
+# once its client area is drawn and the screen has stopped changing.
+shot_until start window_drawn "$WINDOW" start || fail "the window was not drawn"
+shot_still start || fail "the screen keeps changing after start"
 import -window "$WINDOW" "$OUT"
 echo "$OUT"

@@ -37,19 +37,20 @@ for _ in $(seq 1 25); do
 done
 burgundy || fail "have caption colour $r,$g,$b, want the skin's burgundy"
 
-# Drag the caption by (+60, +40).
-xdotool mousemove $((X + 300)) $((Y + 12)) mousedown 1
-sleep 0.2
-xdotool mousemove $((X + 330)) $((Y + 32))
-sleep 0.2
-xdotool mousemove $((X + 360)) $((Y + 52))
-sleep 0.2
-xdotool mouseup 1
-sleep 0.3
+# Drag the caption by (+30, +20), then by as much again: each step waits
+# until the window has followed the mouse.
 x0=$X
 y0=$Y
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$X" -eq $((x0 + 60)) ] && [ "$Y" -eq $((y0 + 40)) ] || fail "have the window at $X,$Y after the drag, want $((x0 + 60)),$((y0 + 40))"
+at() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ]
+}
+xdotool mousemove $((x0 + 300)) $((y0 + 12)) mousedown 1
+xdotool mousemove $((x0 + 330)) $((y0 + 32))
+poll 10 at $((x0 + 30)) $((y0 + 20)) || fail "have the window at $X,$Y during the drag, want $((x0 + 30)),$((y0 + 20))"
+xdotool mousemove $((x0 + 360)) $((y0 + 52))
+poll 10 at $((x0 + 60)) $((y0 + 40)) || fail "have the window at $X,$Y after the drag, want $((x0 + 60)),$((y0 + 40))"
+xdotool mouseup 1
 
 # Space on 按钮1 (it has the focus at start) opens the file dialog.
 xdotool windowfocus --sync "$win"

@@ -99,7 +99,7 @@ start_x 1280x1024
 (run_ro "$PREFIX/bin/covermaker") >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 win=$(wait_window "封面工坊") || { cat "$E2E_TMP/app.log" >&2; fail "no main window appeared"; }
-sleep 1
+shot_until start window_drawn "$win" start || fail "the window's client area was not drawn"
 kill -0 "$APP_PID" || fail "the program ended"
 
 # Skinned: the engine the process mapped is the installed one, and the

@@ -61,7 +61,7 @@ mkdir "$out"
 start_x 1280x1024
 start_app "$root/usr/bin/covermaker"
 win=$(wait_window "封面工坊") || fail "no main window appeared"
-sleep 1
+shot_until start window_drawn "$win" start || fail "the window's client area was not drawn"
 kill -0 "$APP_PID" || fail "the program ended"
 grep -q "covermaker/SkinH_EL.dll\|memfd:" "/proc/$APP_PID/maps" || fail "no skin engine is loaded"
 grep -q "$root/$engine\|memfd:" "/proc/$APP_PID/maps" \

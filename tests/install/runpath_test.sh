@@ -45,7 +45,7 @@ elf_files() {
 }
 
 while read -r f; do check "$f"; done < <(elf_files "$BUILD")
-for prog in app/covermaker app/render/covermaker-render; do
+for prog in app/covermaker render/covermaker-render; do
     [ -x "$BUILD/$prog" ] || { echo "FAIL: $prog is not built" >&2; failures=$((failures + 1)); }
 done
 

@@ -5,16 +5,18 @@
 // illustration, given on the command line and in a JSON file.
 #include "app/canvas.h"
 #include "app/identity.h"
-#include "app/render/renderer.h"
 #include "app/startup.h"
 #include "assets/assets.h"
 #include "cover/actions.h"
 #include "cover/control.h"
 #include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
+#include "cover/picture/picture.h"
+#include "cover/qt_picture.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "render/renderer.h"
 #include "skin/load_skin.h"
 
 #include <QApplication>
@@ -25,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -164,6 +169,8 @@ TEST(Renderer, RefusesWhatItCannotUseAndWritesNothingThen)
         {"five texts", {QStringLiteral("-o"), out, "1", "2", "3", "4", "5"}, 2},
         {"texts twice", {QStringLiteral("-o"), out, "-t", bad.fileName(), "1", "2", "3", "4", "5", "6"}, 2},
         {"unknown option", {QStringLiteral("-o"), out, "--colour"}, 2},
+        {"scale 3", {QStringLiteral("-o"), out, "--scale", "3"}, 2},
+        {"scale without a value", {QStringLiteral("-o"), out, "--scale"}, 2},
         {"unknown JSON key", {QStringLiteral("-o"), out, "-t", bad.fileName()}, 1},
         {"missing illustration", {QStringLiteral("-o"), out, "-i", dir.filePath(QStringLiteral("none.jpg"))}, 1},
         {"empty illustration", {QStringLiteral("-o"), out, "-i", empty.fileName()}, 1},
@@ -176,6 +183,206 @@ TEST(Renderer, RefusesWhatItCannotUseAndWritesNothingThen)
         EXPECT_EQ(p.exitCode(), c.code) << c.what;
         EXPECT_FALSE(p.readAllStandardError().isEmpty()) << c.what << ": no message";
         EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
+}
+
+namespace {
+
+struct Rendered {
+    int code = -1;
+    QByteArray png; // the file written
+    QStringList notes; // the error output's lines
+};
+
+Rendered runRenderer(const QStringList& args)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("cover.png"));
+    QProcess p;
+    p.start(QStringLiteral(COVER_RENDER_PROGRAM), QStringList{QStringLiteral("-o"), out} + args);
+    Rendered run;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.code = p.exitCode();
+    run.notes = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QFile file(out);
+    if (file.open(QIODevice::ReadOnly))
+        run.png = file.readAll();
+    return run;
+}
+
+QStringList withTexts(QStringList args, const std::array<const char*, 6>& texts)
+{
+    for (const char* t : texts)
+        args << QString::fromUtf8(t);
+    return args;
+}
+
+} // namespace
+
+TEST(Renderer, NamesTheTextsItCutsAndFitsThemWhenAsked)
+{
+    // The subject four times its place's width, a volume of two digits.
+    const std::array<const char*, 6> cut = {"", "数学与逻辑思维训练综合实践", "12", "", "", ""};
+    const Rendered plain = runRenderer(withTexts({}, cut));
+    ASSERT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.notes,
+              QStringList({
+                  "covermaker-render: subject: the subject is cut: it does not fit its place "
+                  "(--fit draws a long text smaller)",
+                  "covermaker-render: volume: the volume number is cut: it does not fit its place "
+                  "(--fit draws a long text smaller)",
+              }));
+    // Cut beyond the floor, so drawn as without fitting.
+    const Rendered fitted = runRenderer(withTexts({QStringLiteral("--fit")}, cut));
+    ASSERT_EQ(fitted.code, 0);
+    EXPECT_EQ(fitted.notes.size(), 2);
+    EXPECT_TRUE(fitted.notes.value(0).startsWith("covermaker-render: subject: the subject is cut: it does not fit "
+                                                 "its place even at 60 % of its size"));
+    EXPECT_EQ(fitted.png, plain.png);
+
+    // A subject that fits once smaller: drawn so, and not named.
+    const std::array<const char*, 6> longer = {"", "数学与逻辑", "", "", "", ""};
+    const Rendered before = runRenderer(withTexts({}, longer));
+    const Rendered after = runRenderer(withTexts({QStringLiteral("--fit")}, longer));
+    EXPECT_EQ(before.notes.size(), 1);
+    EXPECT_TRUE(after.notes.isEmpty()) << after.notes.join(u'\n').toStdString();
+    EXPECT_NE(after.png, before.png);
+
+    // Texts that fit: --fit changes no byte.
+    const Rendered preset = runRenderer({});
+    EXPECT_TRUE(preset.notes.isEmpty()) << preset.notes.join(u'\n').toStdString();
+    EXPECT_EQ(runRenderer({QStringLiteral("--fit")}).png, preset.png);
+}
+
+// What a server asks of one window, cover after cover: the cut texts by key
+// for a header, and each cover as from a new window whatever the one before
+// asked for.
+TEST(Renderer, OneWindowNamesCutTextsAndForgetsEachCoversOptions)
+{
+    render::CoverWindow window(true);
+    ASSERT_TRUE(window.ready());
+    render::Request cut;
+    cut.texts[1] = QStringLiteral("数学与逻辑思维训练综合实践");
+    cut.texts[2] = QStringLiteral("12");
+    render::Request fits = cut;
+    fits.texts[1] = QStringLiteral("数学与逻辑");
+    fits.texts[2] = QStringLiteral("7");
+    render::Request fitted = fits;
+    fitted.fit = true;
+    fitted.scale = 2;
+
+    QString error;
+    render::Outcome outcome;
+    ASSERT_FALSE(window.render(cut, error, &outcome).isNull()) << error.toStdString();
+    EXPECT_EQ(render::cutKeys(outcome), "subject,volume");
+    ASSERT_EQ(window.render(fitted, error, &outcome).size(), QSize(1120, 1632));
+    EXPECT_EQ(render::cutKeys(outcome), "");
+    const QImage after = window.render(fits, error, &outcome);
+    EXPECT_EQ(render::cutKeys(outcome), "subject");
+    EXPECT_EQ(after, render::renderCover(fits, error));
+
+    fitted.scale = 3;
+    EXPECT_TRUE(window.render(fitted, error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+// Each 2x2 block of the image as one pixel, its mean.
+QImage halved(const QImage& image)
+{
+    QImage out(image.width() / 2, image.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int sum[3] = {};
+            for (int k = 0; k < 4; ++k) {
+                const QRgb p = image.pixel(2 * x + k % 2, 2 * y + k / 2);
+                sum[0] += qRed(p);
+                sum[1] += qGreen(p);
+                sum[2] += qBlue(p);
+            }
+            out.setPixel(x, y, qRgb((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4));
+        }
+    return out;
+}
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// How sharp the edges within `box` are: the mean squared difference of
+// grey between neighbouring pixels.
+double gradientEnergy(const QImage& image, const QRect& box)
+{
+    double sum = 0;
+    for (int y = box.top(); y < box.bottom(); ++y)
+        for (int x = box.left(); x < box.right(); ++x) {
+            const int g = qGray(image.pixel(x, y));
+            const int dx = qGray(image.pixel(x + 1, y)) - g, dy = qGray(image.pixel(x, y + 1)) - g;
+            sum += dx * dx + dy * dy;
+        }
+    return sum / (box.width() * box.height());
+}
+
+} // namespace
+
+TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
+{
+    const QString picture = QStringLiteral(COVER_CORPUS_DIR "/jpeg/libjpeg-turbo/testorig.jpg");
+    struct Case {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"preset", {}},
+        {"new texts and a picture",
+         withTexts({QStringLiteral("-i"), picture},
+                   {"经全国中小学教材审定委员会\n2030年初审通过", "物理", "9", "选修 第一册",
+                    "青石书屋 物理课程研究所\n\n物理教育研究开发中心   编著", "青石书屋出版社"})},
+    };
+    // The subject's place on the cover.
+    const QRect subject(129, 140, 263, 76);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rendered one = runRenderer(c.args);
+        const Rendered two = runRenderer(c.args + QStringList{QStringLiteral("--scale"), QStringLiteral("2")});
+        ASSERT_EQ(one.code, 0);
+        ASSERT_EQ(two.code, 0);
+        const QImage small = QImage::fromData(one.png).convertToFormat(QImage::Format_RGB32);
+        const QImage large = QImage::fromData(two.png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(small.size(), QSize(560, 816));
+        ASSERT_EQ(large.size(), QSize(1120, 1632));
+        // Laid out the same: halved, it is the 1x cover within a few levels.
+        const double mean = meanDifference(halved(large), small);
+        EXPECT_LT(mean, 3.0);
+        // Sharper than the 1x cover enlarged as a screen would.
+        const QImage enlarged = small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QRect box(subject.topLeft() * 2, subject.size() * 2);
+        const double sharp = gradientEnergy(large, box), soft = gradientEnergy(enlarged, box);
+        EXPECT_GT(sharp, 1.5 * soft);
+        std::printf("%s: halved 2x vs 1x, mean %.2f levels; subject's edges %.0f at 2x, %.0f enlarged\n", c.what, mean,
+                    sharp, soft);
+        if (c.args.isEmpty()) {
+            // The cover picture is its 2x drawing, pixel for pixel where
+            // nothing lies over it (the band above the approval note).
+            cover::picture::Options options;
+            options.allFrames = false;
+            auto decoded = cover::picture::decode(assets::coverTemplateAt2x(), options);
+            ASSERT_TRUE(decoded.picture);
+            const QImage drawn =
+                cover::adoptImage(std::move(decoded.picture->frames.front()), cover::FrameAlpha::Opaque)
+                    .convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(drawn.size(), QSize(1106, 1622));
+            const QRect band(0, 0, 1106, 60);
+            EXPECT_EQ(large.copy(band), drawn.copy(band));
+        }
     }
 }
 
@@ -197,7 +404,7 @@ TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
         QByteArray bytes;
         std::thread([&] {
             QString error;
-            bytes = app::render::encodeCover(image, "png", error);
+            bytes = render::encodeCover(image, "png", error);
         }).join();
         return bytes;
     };
@@ -222,7 +429,7 @@ TEST(CoverPng, ReadsBackAndReusedBandsGiveTheSameBytes)
     };
     for (const Case& c : cases) {
         QString error;
-        const QByteArray png = app::render::encodeCover(c.image, "png", error);
+        const QByteArray png = render::encodeCover(c.image, "png", error);
         ASSERT_FALSE(png.isEmpty()) << c.what << ": " << error.toStdString();
         const QImage back = QImage::fromData(png, "PNG");
         const QImage::Format format = c.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;

@@ -22,11 +22,25 @@ CLEAN = {
     "skin/catalogue.cpp": '#include "catalogue_rows.inc"\n',
     "app/core/layout.h": '#include "base/bytes.h"\n',
     "app/form.cpp": '#include "cover/widget.h"\n#include "skin/catalogue.cpp"\n#include "app/core/layout.h"\n',
-    "tests/unit/form_test.cpp": '#include "app/form.cpp"\n#include "../support.h"\n',
+    "tests/unit/form_test.cpp": '#include "app/form.cpp"\n#include "../support.h"\n#include "cover/widget.h"\n',
     "tests/support.h": "#pragma once\n",
     # A build tree inside the checkout is not the tree's own code.
     "build/gen/upward.cpp": '#include "tests/support.h"\n',
     "build/CMakeCache.txt": "",
+    # The targets: each links what its files include, some only through
+    # another target; a folder without a CMake file is not judged, and a
+    # build tree's CMake files are not the tree's.
+    "base/CMakeLists.txt": "add_library(base STATIC bytes.h)\n",
+    "platform/CMakeLists.txt": "add_library(platform STATIC files.h)\ntarget_link_libraries(platform PUBLIC base)\n",
+    "cover/core/CMakeLists.txt": ("add_library(covercore STATIC\n  settings.h settings.cpp)  # the records\n"
+                                  "target_link_libraries(covercore PUBLIC base)\n"),
+    "cover/CMakeLists.txt": ("add_library(cover STATIC widget.h)\n"
+                             "target_link_libraries(cover PUBLIC covercore platform Qt6::Widgets)\n"),
+    "skin/CMakeLists.txt": "add_library(skin STATIC catalogue.cpp)\n",
+    "app/CMakeLists.txt": "add_library(app STATIC form.cpp)\ntarget_link_libraries(app PRIVATE cover skin)\n",
+    "tests/CMakeLists.txt": ("file(GLOB unit_sources unit/*.cpp)\nadd_executable(unit_tests ${unit_sources})\n"
+                             "target_link_libraries(unit_tests PRIVATE app)\n"),
+    "build/gen/CMakeLists.txt": "add_library(gen STATIC upward.cpp)\n",
 }
 
 # Each case: the files added to the clean tree, and what the report must say.
@@ -52,6 +66,25 @@ BREACHES = [
     ("a folder without a floor",
      {"extras/tool.cpp": '#include "base/bytes.h"\n'},
      "extras/tool.cpp:1:"),
+    ("a sub-folder up into its top folder",
+     {"app/core/rules.h": '#include "app/form.cpp"\n'},
+     'app/core/rules.h:1: #include "app/form.cpp": '),
+    ("a sub-folder up into its top folder's own files",
+     {"skin/engine/theme.h": '#include "skin/catalogue.cpp"\n'},
+     'skin/engine/theme.h:1: #include "skin/catalogue.cpp": skin/engine/ includes skin/, which stands above it'),
+    ("a sub-folder up into a sub-folder above it",
+     {"skin/engine/api.h": "#pragma once\n", "skin/core/file.h": '#include "skin/engine/api.h"\n'},
+     "skin/core/file.h:1:"),
+    ("two sub-folders on one floor",
+     {"cover/picture/png.h": '#include "cover/core/settings.h"\n'},
+     "cover/picture/png.h:1:"),
+    ("a target including a folder it does not link",
+     {"cover/CMakeLists.txt": "add_library(cover STATIC widget.h)\ntarget_link_libraries(cover PUBLIC covercore)\n"},
+     'cover/widget.h:3: #include "platform/files.h": target cover'),
+    ("a target of a glob, linking a target below the one it needs",
+     {"tests/CMakeLists.txt": "file(GLOB s unit/*.cpp)\nadd_executable(unit_tests ${s})\n"
+                              "target_link_libraries(unit_tests PRIVATE cover)\n"},
+     'tests/unit/form_test.cpp:1: #include "app/form.cpp": target unit_tests'),
 ]
 
 

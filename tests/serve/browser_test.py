@@ -185,7 +185,7 @@ def main():
         shots = os.environ.get("COVER_SCREENSHOT_DIR", work)
         for width, height, mobile in [(360, 780, True), (1280, 900, False)]:
             show(width, height, mobile)
-            time.sleep(0.5)
+            wait_for(lambda: js("window.innerWidth") == width, f"the page laid out {width} wide")
             full = js("document.documentElement.scrollHeight")
             shot = tools.send("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True,
                                                          "clip": {"x": 0, "y": 0, "width": width, "height": full, "scale": 1}},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using app::core::ScreenPoint;
 using app::core::ScreenRect;
 
@@ -33,5 +35,33 @@ TEST(StartPlace, Table)
         const ScreenPoint have = app::core::startPlace(c.screenWidth, c.screenHeight, c.available, 819, 868);
         EXPECT_EQ(have.x, c.want.x) << c.what;
         EXPECT_EQ(have.y, c.want.y) << c.what;
+    }
+}
+
+TEST(FitScale, Table)
+{
+    struct Case {
+        const char* what;
+        ScreenRect available;
+        double want;
+    };
+    const Case cases[] = {
+        {"fits: full size", {0, 0, 1920, 1048}, 1.0},
+        {"exactly fits", {0, 0, 819, 868}, 1.0},
+        {"1366x768: the height decides", {0, 0, 1366, 768}, 0.884},
+        {"1280x720", {0, 0, 1280, 720}, 0.829},
+        {"1366x768 less a 27 px panel", {0, 27, 1366, 741}, 0.853},
+        {"narrow and tall: the width decides", {0, 0, 700, 1200}, 0.854},
+        {"tiny: no smaller than the floor", {0, 0, 320, 240}, app::core::kMinimumScale},
+        {"unknown area", {0, 0, 0, 0}, 1.0},
+    };
+    for (const Case& c : cases) {
+        const double have = app::core::fitScale(c.available, 819, 868);
+        EXPECT_DOUBLE_EQ(have, c.want) << c.what;
+        // Scaled and rounded, the window fits wherever the floor allows.
+        if (have > app::core::kMinimumScale && c.available.width > 0) {
+            EXPECT_LE(std::lround(819 * have), c.available.width) << c.what;
+            EXPECT_LE(std::lround(868 * have), c.available.height) << c.what;
+        }
     }
 }

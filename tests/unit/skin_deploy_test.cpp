@@ -101,6 +101,32 @@ TEST_F(EngineDeploy, AnInterruptedWriteLeavesNothingUnderTheRealName)
     EXPECT_EQ(contents(target()), image);
 }
 
+// Anyone who may write the folder can plant files there; none of them may
+// keep the engine from being written. The names an earlier version used
+// (process id and a counter) are planted for this process, as files and as
+// links pointing elsewhere.
+TEST_F(EngineDeploy, PlantedFilesUnderForeseeableTemporaryNamesChangeNothing)
+{
+    const fs::path elsewhere = fs::path(dir) / "elsewhere";
+    for (int serial = 0; serial < 64; ++serial) {
+        const std::string old = ".SkinH_EL.dll." + std::to_string(::getpid()) + "." + std::to_string(serial) + ".tmp";
+        if (serial % 2)
+            std::ofstream(fs::path(dir) / old) << "planted";
+        else
+            fs::create_symlink(elsewhere, fs::path(dir) / old);
+    }
+    const std::size_t planted = entries();
+    EXPECT_EQ(ensureEngineAt(dir, image), DeployResult::Written);
+    EXPECT_EQ(contents(target()), image);
+    EXPECT_TRUE(replaceEngineAt(dir, image));
+    EXPECT_EQ(contents(target()), image);
+    EXPECT_EQ(entries(), planted + 1) << "no temporary file left behind";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "a planted link was followed";
+    struct stat st;
+    ASSERT_EQ(::stat(target().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "readable by all, writable by its owner only";
+}
+
 TEST_F(EngineDeploy, FailsQuietlyInAReadOnlyOrMissingDirectory)
 {
     EXPECT_EQ(ensureEngineAt(dir + "/missing", image), DeployResult::Failed);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -261,4 +262,79 @@ TEST(Builder, RaisingAnEventForAnUnknownEntryIsFatal)
     } catch (const FatalError& e) {
         EXPECT_EQ(platform::gbkToUtf8(e.message), "未找到引发事件的窗口组件");
     }
+}
+
+namespace {
+
+// Counts every main window that is shown, whoever built it.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<app::MainWindow*>(o))
+            ++count;
+        return false;
+    }
+};
+
+// The main window being built: not yet shown, not closed.
+app::MainWindow* windowInTheBuilding()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<app::MainWindow*>(w); main && !main->isVisible() && !main->closed())
+            return main;
+    return nullptr;
+}
+
+} // namespace
+
+// A created handler may close the window (the user's start-up hook, or a
+// skin that gives up): the start ends there, the window never shows, and the
+// program ends as after a normal close.
+TEST(Builder, ACreatedHandlerThatClosesTheWindowEndsTheStart)
+{
+    struct Row {
+        const char* what;
+        std::function<void(app::MainWindow*)> end;
+    };
+    const Row rows[] = {
+        {"closed", [](app::MainWindow* w) { w->close(); }},
+        {"destroyed", [](app::MainWindow* w) { delete w; }},
+    };
+    for (const Row& r : rows) {
+        ShownWindows shown;
+        app::HandlerTable h;
+        h[app::core::handler::Created] = [&](app::Form& f) { r.end(f.window()); };
+        auto form = app::Form::build(storedLayout(), h, app::Form::Input::User);
+        ASSERT_TRUE(form) << r.what << ": stopping is not a failure";
+        EXPECT_EQ(form->window(), nullptr) << r.what;
+        EXPECT_EQ(form->controlOfEntry(1), nullptr) << r.what;
+        settle();
+        EXPECT_EQ(shown.count, 0) << r.what;
+        EXPECT_EQ(windowInTheBuilding(), nullptr) << r.what;
+    }
+
+    // The program's own run: it returns at once with the normal exit code,
+    // without showing anything or entering the event loop (which the timer
+    // would end with 99 instead).
+    ShownWindows shown;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    int created = 0;
+    const int code = app::run([&] {
+        ++created;
+        windowInTheBuilding()->close();
+    });
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(guard.isActive()) << "the event loop ran";
+    EXPECT_EQ(shown.count, 0);
+    EXPECT_EQ(windowInTheBuilding(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "app/coveractions.h"
 #include "cover/actions.h"
 #include "cover/core/commondlg_settings.h"
+#include "cover/core/editbox_settings.h"
 #include "cover/core/picbox_settings.h"
 #include "cover/core/translabel_settings.h"
 #include "cover/editboxwidget.h"
@@ -92,8 +93,12 @@ protected:
         press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     }
+    // The label shows the text, as 生成效果 puts it there from its box
+    // (so nothing waits to be composed when the cover is saved).
     void setCaption(const char* label, const char* utf8)
     {
+        const char* box = std::string_view(label) == "透明标签1" ? "编辑框2" : "编辑框3";
+        form->set(idOf(form->layout(), box), cover::core::EditBoxSettings::kContent, gbk(utf8));
         form->set(idOf(form->layout(), label), cover::core::TransLabelSettings::kCaption, gbk(utf8));
         settle();
     }
@@ -270,9 +275,11 @@ TEST_F(CoverFile, AFailingSaveSaysSoAndLeavesNoFile)
 
 TEST_F(CoverFile, TheCoversContextMenu)
 {
-    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图"};
+    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图",
+                           "长文字自动缩小"};
     // The menu the right button brings up over a widget, its entries and
     // whether pasting is offered; `choose` picks an entry by its start.
+    bool restoreEnabled = false;
     auto menuOver = [&](QWidget* w, const QString& choose = {}) {
         QStringList entries;
         bool pasteEnabled = false;
@@ -285,6 +292,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
                     entries << a->text();
                     if (a->text().startsWith(u"粘贴"))
                         pasteEnabled = a->isEnabled();
+                    if (a->text().startsWith(u"恢复"))
+                        restoreEnabled = a->isEnabled();
                     if (!choose.isEmpty() && a->text().startsWith(choose))
                         chosen = a;
                 }
@@ -309,6 +318,7 @@ TEST_F(CoverFile, TheCoversContextMenu)
         const auto [entries, pasteEnabled] = menuOver(widgetNamed(*form, over));
         EXPECT_EQ(entries, want);
         EXPECT_FALSE(pasteEnabled) << "nothing to paste";
+        EXPECT_FALSE(restoreEnabled) << "the default picture shows already";
     }
     // The edit panel keeps its own menus.
     auto* box = dynamic_cast<cover::EditBoxWidget*>(widgetNamed(*form, "编辑框2"));
@@ -330,6 +340,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
     const base::Bytes pasted = base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture));
     EXPECT_NE(pasted, builtIn);
     EXPECT_FALSE(pasted.empty());
+    menuOver(widgetNamed(*form, "图片框2"));
+    EXPECT_TRUE(restoreEnabled) << "another picture shows";
 
     // 恢复默认插图 brings the built-in picture back, and a cancel in the
     // open dialog then keeps it.
@@ -338,6 +350,8 @@ TEST_F(CoverFile, TheCoversContextMenu)
     EXPECT_EQ(base::asBytesValue(form->get(frame, cover::core::PicBoxSettings::kPicture)), builtIn);
     EXPECT_EQ(base::asText(form->get(base::entry::CommonDlg1, cover::core::CommonDlgSettings::kFileName)),
               std::string());
+    menuOver(widgetNamed(*form, "图片框2"));
+    EXPECT_FALSE(restoreEnabled) << "greyed again once the default is back";
 }
 
 TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)
@@ -356,4 +370,48 @@ TEST_F(CoverFile, SaveFromTheMenuWritesTheSameFile)
     QApplication::sendEvent(canvas, &event);
     settle();
     EXPECT_EQ(QImage(path("menu.png")).convertToFormat(QImage::Format_RGB32), clipboardCover());
+}
+
+TEST_F(CoverFile, LongTextsShrinkFromTheMenuAndTheSharpKindSavesAt2x)
+{
+    // Chooses the menu's fitting entry over the cover; whether it was checked.
+    auto chooseFitting = [&] {
+        bool wasChecked = false;
+        whenShown<QMenu>([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->text() == u"长文字自动缩小") {
+                    wasChecked = a->isChecked();
+                    menu->setActiveAction(a);
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(menu, &enter);
+                }
+        });
+        QWidget* canvas = widgetNamed(*form, "图片框1");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), canvas->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(canvas, &event);
+        settle();
+        return wasChecked;
+    };
+
+    setCaption("透明标签1", "数学与逻辑");
+    const QImage cut = app::canvasImage(*form);
+    EXPECT_EQ(app::cutTexts(*form), std::vector<int>{1});
+    EXPECT_FALSE(chooseFitting());
+    EXPECT_TRUE(app::textsShrinkToFit(*form));
+    EXPECT_TRUE(app::cutTexts(*form).empty());
+    EXPECT_NE(app::canvasImage(*form), cut);
+
+    // 高清 saves the same cover at twice the pixels across.
+    saveWith([&](QFileDialog* d) {
+        EXPECT_EQ(d->nameFilters().value(1), QStringLiteral("PNG 图片（高清） (*.png)"));
+        d->selectNameFilter(d->nameFilters().value(1));
+        typeNameAndEnter(d, path("sharp"));
+    });
+    const QImage sharp = QImage(path("sharp.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(sharp.size(), QSize(1120, 1632));
+    EXPECT_EQ(sharp, app::canvasImage(*form, 2));
+
+    EXPECT_TRUE(chooseFitting());
+    EXPECT_FALSE(app::textsShrinkToFit(*form));
+    EXPECT_EQ(app::canvasImage(*form), cut);
 }

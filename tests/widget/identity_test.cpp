@@ -1,5 +1,6 @@
 // The program's identity in the toolkit (window icon, version, desktop file
 // name) and Ctrl+Shift+C, which copies the cover as a picture.
+#include "dialog_driver.h"
 #include "testsupport/support.h"
 #include "window_test.h"
 
@@ -11,10 +12,12 @@
 #include "cover/picture/picture.h"
 #include "platform/gbk.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,12 +161,22 @@ TEST_F(CopyCover, TheCopyIsTheComposedCoverNotTheTyping)
     const QImage before = clipboardImage();
     ASSERT_FALSE(before.isNull());
 
-    // Typing alone leaves the cover as it was; compose puts the text on it.
+    // Typing alone leaves the cover as it was (asked, the user copies the
+    // cover as it shows); compose puts the text on it.
     const auto volumeBox = idOf(form->layout(), "编辑框3");
     form->set(volumeBox, cover::core::EditBoxSettings::kContent, gbk("9"));
     settle();
+    whenShown<QMessageBox>([](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("复制现在的封面"))
+                b->click();
+    });
     press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(clipboardImage(), before);
+    // The window is active again once the question has gone (the offscreen
+    // platform has no window manager to see to it).
+    form->window()->activateWindow();
+    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
 
     cover::compose(*form);
     settle();

@@ -18,11 +18,15 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -215,12 +219,20 @@ TEST_F(IllustrationTest, TheDialogOffersEveryPictureKindWhateverTheCase)
     QTemporaryDir desktop;
     ASSERT_TRUE(desktop.isValid());
     const QString pictures = desktop.filePath("我的图片");
+    const QString downloads = desktop.filePath("下载");
     ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(QDir().mkpath(downloads));
     auto pointPicturesAt = [&](const QString& folder) {
         QFile dirs(desktop.filePath("user-dirs.dirs"));
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        dirs.write(("XDG_PICTURES_DIR=\"" + folder + "\"\n").toUtf8());
+        dirs.write(("XDG_PICTURES_DIR=\"" + folder + "\"\nXDG_DOWNLOAD_DIR=\"" + downloads + "\"\n").toUtf8());
     };
+    // A picture of almost a gigabyte (sparse: it takes no room), whose size
+    // is about the longest the list writes.
+    QTemporaryDir large;
+    QFile largeFile(large.filePath("large.png"));
+    ASSERT_TRUE(largeFile.open(QIODevice::WriteOnly) && largeFile.resize((qint64{1} << 30) - 1));
+    largeFile.close();
     pointPicturesAt(pictures);
     const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", desktop.path().toUtf8());
@@ -254,6 +266,23 @@ TEST_F(IllustrationTest, TheDialogOffersEveryPictureKindWhateverTheCase)
         const QStringList want{"bitmap.jpg",   "corrupt.jpg", "empty.jpg", "photo.jpg", "picture.png",
                                "picture.webp", "png.jpg",     "sub",       "upper.JPG"};
         EXPECT_EQ(listedNames(d, static_cast<int>(want.size())), want);
+        // The side bar leads to where pictures are kept or land.
+        EXPECT_EQ(d->sidebarUrls(),
+                  QList<QUrl>({QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath()),
+                               QUrl::fromLocalFile(downloads), QUrl::fromLocalFile(pictures)}));
+        // A size is never cut short.
+        d->setViewMode(QFileDialog::Detail);
+        d->setDirectory(large.path());
+        ASSERT_EQ(listedNames(d, 1), QStringList({"large.png"}));
+        auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(details);
+        // As wide as the list would make the cell for its text.
+        const QModelIndex size = details->model()->index(0, 1, details->rootIndex());
+        QStyleOptionViewItem option;
+        option.initFrom(details);
+        option.widget = details;
+        const int wanted = details->itemDelegateForIndex(size)->sizeHint(option, size).width();
+        EXPECT_LE(wanted, details->header()->sectionSize(1)) << size.data().toString().toStdString();
         d->reject();
     });
     EXPECT_TRUE(checked);

@@ -803,3 +803,44 @@ TEST(PicBoxAnimation, DestroyedWhileAnimating)
 }
 
 } // namespace
+
+// Drawn at twice the pixels (a cover saved at 2x), a box shows its picture
+// decoded for the larger destination, not its 1x pixels enlarged; a picture
+// with a sharper stand-in shows that; an animation shows the frame on show.
+TEST(PicBoxPaint, DrawnAtTwiceThePixels)
+{
+    auto drawnAt = [](PicBoxWidget* box, int scale) {
+        QImage image(box->size() * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        box->render(&image);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    // Stripes two pixels wide, stretched to a quarter of their width: grey
+    // at 1x, black and white columns at 2x.
+    QImage stripes(400, 240, QImage::Format_RGB32);
+    for (int x = 0; x < 400; ++x)
+        QPainter(&stripes).fillRect(x, 0, 1, 240, (x / 2) % 2 ? Qt::white : Qt::black);
+    Box b = makeBox({100, 60}, withBackground(kMagentaRef, 1));
+    ASSERT_TRUE(b.box);
+    const base::Bytes striped = encode(stripes, "PNG");
+    b.box->set(Props::kPicture, striped);
+    settle();
+    EXPECT_PIXEL(drawnAt(b.box, 1), 10, 30, QColor(128, 128, 128));
+    const QImage sharp = drawnAt(b.box, 2);
+    ASSERT_EQ(sharp.size(), QSize(200, 120));
+    EXPECT_PIXEL(sharp, 10, 60, QColor(0, 0, 0));
+    EXPECT_PIXEL(sharp, 11, 60, QColor(255, 255, 255));
+    EXPECT_EQ(pixelsOf(sharp, kMagenta), 0);
+
+    const base::Bytes green = encode(solid(200, 120, QColor(0, 160, 0)), "PNG");
+    PicBoxWidget::addSharperPicture(striped, green);
+    b.box->set(Props::kPicture, striped);
+    EXPECT_PIXEL(drawnAt(b.box, 2), 100, 60, QColor(0, 160, 0));
+    EXPECT_PIXEL(drawnAt(b.box, 1), 10, 30, QColor(128, 128, 128));
+
+    // A long second frame: once it is on show it stays.
+    b.box->set(Props::kPicture, gif(40, 30, {{0, 1}, {1, 3000}}));
+    ASSERT_TRUE(waitFor([&] { return b.box->frameShown() == 1; }));
+    EXPECT_PIXEL(drawnAt(b.box, 2), 100, 60, kGifPalette[1]);
+}

@@ -64,12 +64,13 @@ Rgb letterColour(Rgb band)
 // Coverage (0..255) of the five letters Y U W E N, each stretched into a tall
 // box about 100 px wide that runs from above the top edge down to y 190; the
 // first and last run off the left and right edges.
-QImage letterMask()
+QImage letterMask(int scale)
 {
-    QImage mask(kWidth, kHeight, QImage::Format_Grayscale8);
+    QImage mask(kWidth * scale, kHeight * scale, QImage::Format_Grayscale8);
     mask.fill(0);
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
 
@@ -91,17 +92,27 @@ QImage letterMask()
     return mask;
 }
 
+// Where the centre of pixel `i` of a drawing `scale` times the size lies,
+// in pixels of the drawing at its own size (`i` itself at scale 1).
+double at(int i, int scale)
+{
+    return (i + 0.5) / scale - 0.5;
+}
+
 // Paper grain: soft blotches at three scales, in grey levels around 0.
-std::vector<double> paperGrain()
+std::vector<double> paperGrain(int scale)
 {
     const ValueNoise coarse(kWidth, kHeight, 61, 0x5eed0001);
     const ValueNoise medium(kWidth, kHeight, 17, 0x5eed0002);
     const ValueNoise fine(kWidth, kHeight, 5, 0x5eed0003);
-    std::vector<double> grain(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            grain[static_cast<std::size_t>(y) * kWidth + x] =
-                1.3 * coarse.at(x, y) + 0.8 * medium.at(x, y) + 0.45 * fine.at(x, y);
+    const int width = kWidth * scale, height = kHeight * scale;
+    std::vector<double> grain(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double gx = at(x, scale), gy = at(y, scale);
+            grain[static_cast<std::size_t>(y) * width + x] =
+                1.3 * coarse.at(gx, gy) + 0.8 * medium.at(gx, gy) + 0.45 * fine.at(gx, gy);
+        }
     return grain;
 }
 
@@ -111,15 +122,15 @@ QRgb toPixel(Rgb c)
     return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
-void paintBackground(QImage& image)
+void paintBackground(QImage& image, int scale)
 {
-    const QImage mask = letterMask();
-    for (int y = 0; y < kHeight; ++y) {
-        const Rgb band = bandColour(y);
+    const QImage mask = letterMask(scale);
+    for (int y = 0; y < image.height(); ++y) {
+        const Rgb band = bandColour(at(y, scale));
         const Rgb letter = letterColour(band);
         const uchar* cover = mask.constScanLine(y);
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
+        for (int x = 0; x < image.width(); ++x)
             row[x] = toPixel(mix(band, letter, cover[x] / 255.0));
     }
 }
@@ -158,13 +169,14 @@ void paintMarks(QPainter& p)
     p.drawRect(QRectF(127, 217, 311, 24));
 }
 
-void addGrain(QImage& image)
+void addGrain(QImage& image, int scale)
 {
-    const std::vector<double> grain = paperGrain();
-    for (int y = 0; y < kHeight; ++y) {
+    const std::vector<double> grain = paperGrain(scale);
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const double g = grain[static_cast<std::size_t>(y) * kWidth + x];
+        for (int x = 0; x < width; ++x) {
+            const double g = grain[static_cast<std::size_t>(y) * width + x];
             const QRgb c = row[x];
             row[x] = toPixel({qRed(c) + g, qGreen(c) + g, qBlue(c) + g});
         }
@@ -172,41 +184,48 @@ void addGrain(QImage& image)
 }
 
 // The page edge of a scanned book: two grey columns at the left with a soft
-// shadow next to them, and a darker grey row at the bottom.
-void paintEdges(QImage& image)
+// shadow next to them, and a darker grey row at the bottom; each as many
+// pixels wide as the drawing's scale.
+void paintEdges(QImage& image, int scale)
 {
-    for (int y = 0; y < kHeight; ++y) {
+    const double shade[] = {0.955, 0.975, 0.99};
+    for (int y = 0; y < image.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        row[0] = row[1] = qRgb(170, 170, 175);
-        const double shade[] = {0.955, 0.975, 0.99};
-        for (int i = 0; i < 3; ++i) {
-            const QRgb c = row[2 + i];
-            row[2 + i] = toPixel({qRed(c) * shade[i], qGreen(c) * shade[i], qBlue(c) * shade[i]});
+        for (int x = 0; x < 2 * scale; ++x)
+            row[x] = qRgb(170, 170, 175);
+        for (int x = 2 * scale; x < 5 * scale; ++x) {
+            const double f = shade[x / scale - 2];
+            const QRgb c = row[x];
+            row[x] = toPixel({qRed(c) * f, qGreen(c) * f, qBlue(c) * f});
         }
     }
-    QRgb* bottom = reinterpret_cast<QRgb*>(image.scanLine(kHeight - 1));
-    QRgb* above = reinterpret_cast<QRgb*>(image.scanLine(kHeight - 2));
-    for (int x = 0; x < kWidth; ++x) {
-        bottom[x] = qRgb(135, 135, 137);
-        const QRgb c = above[x];
-        above[x] = toPixel({qRed(c) * 0.97, qGreen(c) * 0.97, qBlue(c) * 0.97});
+    const int height = image.height();
+    for (int k = 0; k < scale; ++k) {
+        QRgb* bottom = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - k));
+        QRgb* above = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - scale - k));
+        for (int x = 0; x < image.width(); ++x) {
+            bottom[x] = qRgb(135, 135, 137);
+            const QRgb c = above[x];
+            above[x] = toPixel({qRed(c) * 0.97, qGreen(c) * 0.97, qBlue(c) * 0.97});
+        }
     }
 }
 
 } // namespace
 
-QImage drawCoverTemplate()
+QImage drawCoverTemplate(int scale)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    paintBackground(image);
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
+    paintBackground(image, scale);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
         paintFibres(p);
         paintMarks(p);
     }
-    addGrain(image);
-    paintEdges(image);
+    addGrain(image, scale);
+    paintEdges(image, scale);
     return image;
 }
 

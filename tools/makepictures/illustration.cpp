@@ -20,15 +20,21 @@ constexpr int kHeight = 524;
 
 // Plain pale grey at the top lightening to near-white at the bottom, with a
 // barely visible soft wash so the sky is not a flat gradient.
-void paintSky(QImage& image)
+void paintSky(QImage& image, int scale)
 {
     const ValueNoise wash(kWidth, kHeight, 90, 0x5eed2001);
-    for (int y = 0; y < kHeight; ++y) {
+    // A pixel's centre in pixels of the drawing at its own size.
+    auto at = [scale](int i) { return (i + 0.5) / scale - 0.5; };
+    for (int y = 0; y < image.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double t = static_cast<double>(y) / (kHeight - 1);
-        for (int x = 0; x < kWidth; ++x) {
+        const double sy = at(y);
+        // The edge pixels of a larger drawing centre a little outside the
+        // smaller one's rows; the gradient holds still there.
+        const double t = std::clamp(sy, 0.0, kHeight - 1.0) / (kHeight - 1);
+        for (int x = 0; x < image.width(); ++x) {
+            const double sx = at(x);
             const double grey =
-                238 + 15 * std::pow(t, 0.85) + 0.9 * wash.at(x, y) * (1 - t) + 1.2 * x / kWidth * (1 - t);
+                238 + 15 * std::pow(t, 0.85) + 0.9 * wash.at(sx, sy) * (1 - t) + 1.2 * sx / kWidth * (1 - t);
             const int v = static_cast<int>(std::lround(std::clamp(grey, 0.0, 255.0)));
             row[x] = qRgb(v, v, std::min(255, v + 1));
         }
@@ -65,11 +71,12 @@ void paintWatermark(QPainter& p)
 
 } // namespace
 
-QImage drawIllustration()
+QImage drawIllustration(int scale)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    paintSky(image);
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
+    paintSky(image, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     drawWillow(p, kWidth, kHeight);
     drawBird(p);
     paintWatermark(p);

@@ -1,7 +1,8 @@
-// makepictures: draws the two built-in pictures and writes them as JPEGs.
-//   makepictures <dir>                 writes cover_template.jpg and illustration.jpg into <dir>
+// makepictures: draws the two built-in pictures and writes them as JPEGs,
+// each also at twice its size (name@2x.jpg) for covers drawn at 2x.
+//   makepictures <dir>                 writes cover_template.jpg, illustration.jpg and their @2x into <dir>
 //   makepictures <dir> --preview <p>   also writes lossless PNG previews into <p>
-//   makepictures --verify <dir>        draws both again and compares them byte for byte
+//   makepictures --verify <dir>        draws all four again and compares them byte for byte
 //                                      with the files in <dir>; exit code 1 on a difference
 #include "cover_template.h"
 #include "illustration.h"
@@ -60,8 +61,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
 
     const Picture pictureList[] = {
-        {"cover_template", makepictures::drawCoverTemplate},
-        {"illustration", makepictures::drawIllustration},
+        {"cover_template", [] { return makepictures::drawCoverTemplate(1); }},
+        {"illustration", [] { return makepictures::drawIllustration(1); }},
+        {"cover_template@2x", [] { return makepictures::drawCoverTemplate(2); }},
+        {"illustration@2x", [] { return makepictures::drawIllustration(2); }},
     };
 
     if (args.size() == 2 && args[0] == QLatin1String("--verify")) {

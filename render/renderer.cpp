@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-namespace app::render {
+namespace render {
 
 namespace {
 
@@ -283,6 +283,35 @@ QByteArray encodePng(const QImage& cover, QString& error)
 
 } // namespace
 
+std::string cutKeys(const Outcome& outcome)
+{
+    std::string keys;
+    for (int i : outcome.cut) {
+        if (i < 0 || i >= 6)
+            continue;
+        if (!keys.empty())
+            keys += ',';
+        keys += kTextKeys[i];
+    }
+    return keys;
+}
+
+std::vector<std::string> cutNotes(const Outcome& outcome, bool fit)
+{
+    static constexpr const char* kWords[6] = {"the approval note", "the subject", "the volume number",
+                                              "the course kind",   "the editors", "the publisher"};
+    std::vector<std::string> notes;
+    for (int i : outcome.cut) {
+        if (i < 0 || i >= 6)
+            continue;
+        std::string note = std::string(kTextKeys[i]) + ": " + kWords[i] + " is cut: ";
+        note += fit ? "it does not fit its place even at 60 % of its size"
+                    : "it does not fit its place (--fit draws a long text smaller)";
+        notes.push_back(std::move(note));
+    }
+    return notes;
+}
+
 std::unique_ptr<QApplication> startHeadless(const char* program, char* argv0)
 {
     static const char* name = program;
@@ -357,7 +386,7 @@ QString parseTextsJson(const QByteArray& json, CoverTexts& texts)
 
 CoverWindow::CoverWindow(bool skinned)
 {
-    const auto parsed = core::parseStoredLayout(assets::storedLayout());
+    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
     if (!parsed.layout)
         return;
     // The start skin as the program binds it, but from an engine that is
@@ -366,6 +395,8 @@ CoverWindow::CoverWindow(bool skinned)
     if (skinned)
         created = skin::attachStartSkinWithoutWriting;
     form_ = app::Form::build(*parsed.layout, app::systemHandlers(std::move(created)));
+    if (form_ && !form_->window())
+        form_.reset(); // a handler ended the window: nothing to draw with
     if (!form_)
         return;
     // Nobody sees this window: it is drawn only into the cover's image, and
@@ -393,6 +424,8 @@ void CoverWindow::reset()
             form_->set(kBoxes[i], cover::core::EditBoxSettings::kContent, presets_[i]);
     if (std::exchange(pictureChanged_, false))
         form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, builtInPicture_);
+    if (std::exchange(fitting_, false))
+        app::setTextsShrinkToFit(*form_, false);
 }
 
 Drawn CoverWindow::draw(const Request& request)
@@ -400,6 +433,10 @@ Drawn CoverWindow::draw(const Request& request)
     Drawn drawn;
     if (!form_) {
         drawn.error = QStringLiteral("the window can't be built");
+        return drawn;
+    }
+    if (request.scale != 1 && request.scale != 2) {
+        drawn.error = QStringLiteral("a cover is drawn at scale 1 or 2, not %1").arg(request.scale);
         return drawn;
     }
     base::Bytes picture;
@@ -428,6 +465,10 @@ Drawn CoverWindow::draw(const Request& request)
         ~ResetAfter() { window->reset(); }
     } resetAfter{this};
 
+    if (request.fit) {
+        app::setTextsShrinkToFit(*form_, true);
+        fitting_ = true;
+    }
     // What a user does: rewrite the boxes, press 生成效果, load the picture.
     for (std::size_t i = 0; i < 6; ++i) {
         if (request.texts[i]) {
@@ -450,15 +491,18 @@ Drawn CoverWindow::draw(const Request& request)
         }
     }
     QApplication::processEvents();
-    drawn.cover = app::canvasImage(*form_);
+    drawn.outcome.cut = app::cutTexts(*form_);
+    drawn.cover = app::canvasImage(*form_, request.scale);
     return drawn;
 }
 
-QImage CoverWindow::render(const Request& request, QString& error)
+QImage CoverWindow::render(const Request& request, QString& error, Outcome* outcome)
 {
     Drawn drawn = draw(request);
     if (drawn.cover.isNull())
         error = failureMessage(drawn, pictureName(request));
+    else if (outcome)
+        *outcome = drawn.outcome;
     return std::move(drawn.cover);
 }
 
@@ -475,10 +519,10 @@ QString failureMessage(const Drawn& drawn, const QString& pictureName)
     return QStringLiteral("%1: %2").arg(pictureName, QString::fromStdString(cover::picture::describe(drawn.refusal)));
 }
 
-QImage renderCover(const Request& request, QString& error)
+QImage renderCover(const Request& request, QString& error, Outcome* outcome)
 {
     CoverWindow window(request.skinned);
-    return window.render(request, error);
+    return window.render(request, error, outcome);
 }
 
 QByteArray encodeCover(const QImage& cover, const char* format, QString& error)
@@ -498,4 +542,4 @@ QByteArray encodeCover(const QImage& cover, const char* format, QString& error)
     return bytes;
 }
 
-} // namespace app::render
+} // namespace render

@@ -3,8 +3,8 @@
 // display: the window is built on the offscreen platform and never shown on
 // a screen.
 #include "app/identity.h"
-#include "app/render/output.h"
-#include "app/render/renderer.h"
+#include "render/output.h"
+#include "render/renderer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "the boxes' preset texts. A line break in a text is one in the box.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE        the picture to write (560x816 pixels): JPEG\n"
+    "  -o, --output FILE        the picture to write (560x816 pixels, or 1120x1632\n"
+    "                           with --scale 2): JPEG\n"
     "                           (quality 92) for a name ending in .jpg or .jpeg,\n"
     "                           PNG for .png and any other name; - writes PNG to\n"
     "                           standard output. A file is replaced only once the\n"
@@ -43,10 +44,17 @@ constexpr const char* kUsage =
     "  -i, --illustration FILE  a picture file (JPEG, PNG, WebP, BMP, GIF, icon,\n"
     "                           cursor, PCX) for the illustration frame, as\n"
     "                           \"加载课本图片\" loads it\n"
+    "      --fit                draw a text too long for its place smaller, down\n"
+    "                           to 60 % of its size, rather than cut it\n"
+    "      --scale N            1 (the default) or 2: the same cover drawn at\n"
+    "                           twice the pixels across, sharp on a phone\n"
     "      --no-skin            leave the start skin off (the strips of button-face\n"
     "                           colour at the cover's edges take the plain colour)\n"
     "  -h, --help               show this text\n"
     "      --version            show the version\n"
+    "\n"
+    "A text its place cuts (with --fit: even at 60 % of its size) is named on\n"
+    "the error output; the cover is written all the same.\n"
     "\n"
     "Exit status:\n"
     "  0  the cover was written\n"
@@ -96,7 +104,7 @@ bool decodeArgument(const char* arg, QString& out)
 
 int main(int argc, char** argv)
 {
-    app::render::Request request;
+    render::Request request;
     std::string textsFile;
     std::string output;
     std::string illustration;
@@ -104,7 +112,7 @@ int main(int argc, char** argv)
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](std::string& into) { return app::render::optionValue(argc, argv, i, into); };
+        auto value = [&](std::string& into) { return render::optionValue(argc, argv, i, into); };
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
             positional.push_back(argv[i]);
         } else if (a == "--") {
@@ -117,45 +125,53 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "-o" || a == "--output") {
             if (!value(output))
-                return app::render::usageError(kProgram, a + " needs a file name");
+                return render::usageError(kProgram, a + " needs a file name");
         } else if (a == "-t" || a == "--texts") {
             if (!value(textsFile))
-                return app::render::usageError(kProgram, a + " needs a file name");
+                return render::usageError(kProgram, a + " needs a file name");
         } else if (a == "-i" || a == "--illustration") {
             if (!value(illustration))
-                return app::render::usageError(kProgram, a + " needs a file name");
+                return render::usageError(kProgram, a + " needs a file name");
+        } else if (a == "--fit") {
+            request.fit = true;
+        } else if (a == "--scale") {
+            std::string scale;
+            if (!value(scale))
+                return render::usageError(kProgram, a + " needs 1 or 2");
+            if (scale != "1" && scale != "2")
+                return render::usageError(kProgram, "--scale takes 1 or 2, not " + scale);
+            request.scale = scale[0] - '0';
         } else if (a == "--no-skin") {
             request.skinned = false;
         } else {
-            return app::render::usageError(kProgram, "unknown option " + a);
+            return render::usageError(kProgram, "unknown option " + a);
         }
     }
     if (output.empty())
-        return app::render::usageError(kProgram, "no output file given (-o COVER.png)");
+        return render::usageError(kProgram, "no output file given (-o COVER.png)");
     if (!positional.empty() && positional.size() != 6)
-        return app::render::usageError(kProgram,
-                                       "give all six texts or none, not " + std::to_string(positional.size()));
+        return render::usageError(kProgram, "give all six texts or none, not " + std::to_string(positional.size()));
     if (!positional.empty() && !textsFile.empty())
-        return app::render::usageError(kProgram, "give the texts either as arguments or in a JSON file, not both");
+        return render::usageError(kProgram, "give the texts either as arguments or in a JSON file, not both");
     for (std::size_t i = 0; i < positional.size(); ++i) {
         QString text;
         if (!decodeArgument(positional[i], text))
-            return app::render::usageError(kProgram, "text " + std::to_string(i + 1) + " is not valid UTF-8");
+            return render::usageError(kProgram, "text " + std::to_string(i + 1) + " is not valid UTF-8");
         request.texts[i] = text;
     }
 
     // What would be a message box in the window goes to the error output,
     // with the exit status documented for a cover that can't be made.
-    const auto application = app::render::startHeadless("covermaker-render", argv[0]);
+    const auto application = render::startHeadless("covermaker-render", argv[0]);
 
     const QString outputPath = QFile::decodeName(output.c_str());
     request.output = outputPath;
     request.illustration = QFile::decodeName(illustration.c_str());
     if (!textsFile.empty()) {
         std::string json, readError;
-        if (!app::render::readTextsFile(textsFile, json, readError))
+        if (!render::readTextsFile(textsFile, json, readError))
             return failure(textsFile, readError);
-        const QString error = app::render::parseTextsJson(QByteArray::fromStdString(json), request.texts);
+        const QString error = render::parseTextsJson(QByteArray::fromStdString(json), request.texts);
         if (!error.isEmpty())
             return failure(textsFile, error.toStdString());
     }
@@ -166,15 +182,18 @@ int main(int argc, char** argv)
                      output.c_str());
 
     QString error;
-    const QImage cover = app::render::renderCover(request, error);
+    render::Outcome outcome;
+    const QImage cover = render::renderCover(request, error, &outcome);
     if (cover.isNull())
         return failure(error.isEmpty() ? QStringLiteral("the cover could not be drawn") : error);
+    for (const std::string& note : render::cutNotes(outcome, request.fit))
+        std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
 
     QString encodeError;
-    const QByteArray bytes = app::render::encodeCover(cover, format, encodeError);
+    const QByteArray bytes = render::encodeCover(cover, format, encodeError);
     if (bytes.isEmpty())
         return failure(output, encodeError.toStdString());
-    const std::string writeError = app::render::writeOutput(
+    const std::string writeError = render::writeOutput(
         output,
         std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     if (!writeError.empty())

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace app::render {
+namespace render {
 
 namespace {
 
@@ -221,4 +221,4 @@ bool optionValue(int argc, char** argv, int& i, std::string& into)
     return true;
 }
 
-} // namespace app::render
+} // namespace render

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace app::render {
+namespace render {
 
 // Texts files above this are refused: six short texts never come near it,
 // and a device such as /dev/zero would otherwise be read without end.
@@ -41,4 +41,4 @@ bool optionValue(int argc, char** argv, int& i, std::string& into);
 // Returns an empty string, or what went wrong.
 std::string writeOutput(const std::string& path, std::span<const unsigned char> bytes);
 
-} // namespace app::render
+} // namespace render

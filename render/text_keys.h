@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace app::render {
+namespace render {
 
 inline constexpr std::array<const char*, 6> kTextKeys = {"approval", "subject", "volume",
                                                          "course",   "editors", "publisher"};
@@ -31,4 +31,4 @@ inline std::string textKeyList()
     return out;
 }
 
-} // namespace app::render
+} // namespace render

@@ -3,7 +3,7 @@
 // written as a PNG file.
 #pragma once
 
-#include "app/render/text_keys.h"
+#include "render/text_keys.h"
 #include "base/bytes.h"
 #include "base/value.h"
 #include "cover/picture/refusal.h"
@@ -17,12 +17,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 class Form;
 }
 
-namespace app::render {
+namespace render {
 
 // The toolkit for a program that draws covers with no display: the
 // offscreen platform at the canvas's own pixel size whatever scaling the
@@ -52,7 +53,28 @@ struct Request {
     // the cover's picture boxes show their button-face background have the
     // skinned window's colour.
     bool skinned = true;
+    // A text too long for its place is drawn smaller, down to 60 % of its
+    // size, rather than cut (off: exactly the window's cover).
+    bool fit = false;
+    // 1: the 560x816 cover; 2: the same cover drawn at 1120x1632
+    // (app::canvasImage). Nothing else is drawn.
+    int scale = 1;
 };
+
+// What drawing a cover found besides its pixels.
+struct Outcome {
+    // The texts that their places cut even so, as indexes into kTextKeys,
+    // in edit-box order.
+    std::vector<int> cut;
+};
+
+// The cut texts' keys joined by commas ("subject,volume"), as a response
+// header names them; empty when nothing is cut.
+std::string cutKeys(const Outcome& outcome);
+
+// One line for each cut text, to tell the user: its key, then in words what
+// is cut and what would help (`fit` says whether fitting was on).
+std::vector<std::string> cutNotes(const Outcome& outcome, bool fit);
 
 // Puts a text into the form an edit box holds: every line break (LF, CR or
 // CR LF) becomes CR LF, as Enter makes it in a multi-line box.
@@ -70,6 +92,7 @@ struct Drawn {
     QImage cover;
     cover::picture::Refusal refusal;
     QString error;
+    Outcome outcome; // with a cover: the texts cut
 };
 
 // A failure in words for the error output: "NAME: why" for a picture named
@@ -101,8 +124,9 @@ public:
     // The illustration is a still picture: an animation's first frame only
     // is decoded, once, fitted to the frame.
     Drawn draw(const Request& request);
-    // The same, with any failure as the message of failureMessage().
-    QImage render(const Request& request, QString& error);
+    // The same, with any failure as the message of failureMessage();
+    // `outcome`, when given, gets what else the drawing found.
+    QImage render(const Request& request, QString& error, Outcome* outcome = nullptr);
 
 private:
     void reset();
@@ -113,13 +137,14 @@ private:
     base::Value builtInPicture_;
     std::array<bool, 6> textChanged_{};
     bool pictureChanged_ = false;
+    bool fitting_ = false;
 };
 
 // A cover from a window of its own: CoverWindow(request.skinned), once.
-QImage renderCover(const Request& request, QString& error);
+QImage renderCover(const Request& request, QString& error, Outcome* outcome = nullptr);
 
 // The cover's bytes as a file holds them: "png", or "jpeg" at quality 92.
 // Empty with a message in `error` when the encoder fails.
 QByteArray encodeCover(const QImage& cover, const char* format, QString& error);
 
-} // namespace app::render
+} // namespace render
