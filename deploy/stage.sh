@@ -17,7 +17,7 @@ mkdir -p "$dest"
 mkdir -p "$dest/usr/lib" "$dest/usr/lib64"
 for l in lib lib64; do [ -e "$dest/$l" ] || ln -s "usr/$l" "$dest/$l"; done
 
-programs=("$build/serve/covermaker-serve" "$build/app/render/covermaker-render")
+programs=("$build/serve/covermaker-serve" "$build/render/covermaker-render")
 install -D -m 0755 -s -t "$dest/usr/bin" "${programs[@]}"
 # Found by the programs at ../lib/covermaker from their own folder; a copy
 # that matches what they carry is used where it lies (read-only is fine).

@@ -1,6 +1,7 @@
 // covermaker-serve: the renderer's covers over HTTP, and a web page that
 // makes them from a phone or a desktop browser. No display is needed: the
 // window is built on the offscreen platform, as covermaker-render builds it.
+#include "serve/metrics.h"
 #include "serve/server.h"
 
 #include "app/identity.h"
@@ -9,10 +10,12 @@
 
 #include <QApplication>
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,19 +36,25 @@ constexpr const char* kProgram = "covermaker-serve";
 constexpr const char* kUsage =
     "Usage: covermaker-serve [--listen ADDR:PORT] [--workers N] [--queue N] [--cache-mib N]\n"
     "                        [--client-connections N]\n"
+    "       covermaker-serve --check-health [ADDR:PORT]\n"
     "\n"
     "Serves covers over HTTP, drawn as covermaker-render draws them:\n"
     "  GET  /                 the web page that makes covers (in Chinese)\n"
     "  GET  /cover.png?subject=…&…  the cover for the texts approval, subject,\n"
     "                         volume, course, editors and publisher (a missing\n"
-    "                         one keeps its preset text); format=jpg for JPEG\n"
+    "                         one keeps its preset text); format=jpg for JPEG,\n"
+    "                         fit=1 to draw long texts smaller, scale=2 for a\n"
+    "                         1120x1632 cover; X-Cover-Cut names cut texts\n"
     "  POST /cover            the same as multipart/form-data, with a picture\n"
     "                         for the illustration in the field \"picture\"\n"
-    "  GET  /healthz          \"ok\" while the server is up\n"
+    "  GET  /healthz          \"ok\" once the server can draw covers\n"
+    "  GET  /metrics          figures in the Prometheus text format, for all\n"
+    "                         the server's processes\n"
     "\n"
     "Options:\n"
-    "  --listen ADDR:PORT  where to listen (default 127.0.0.1:8080; [::1]:8080\n"
-    "                      for IPv6; port 0 takes any free port)\n"
+    "  --listen ADDR:PORT  where to listen (default: $COVERMAKER_LISTEN if set,\n"
+    "                      else 127.0.0.1:8080; [::1]:8080 for IPv6; port 0\n"
+    "                      takes any free port)\n"
     "  --workers N         run N server processes on the same port (one per\n"
     "                      core is right; default 1)\n"
     "  --queue N           covers waiting to be drawn in each process before a\n"
@@ -53,6 +62,10 @@ constexpr const char* kUsage =
     "  --cache-mib N       MiB of GET covers kept, drawn once (default 64)\n"
     "  --client-connections N  connections at once from one address (default\n"
     "                      64; 0 for no limit, behind a reverse proxy)\n"
+    "  --check-health [ADDR:PORT]  ask a running server's /healthz (default:\n"
+    "                      where --listen would listen; 0.0.0.0 is asked at\n"
+    "                      127.0.0.1) and exit 0 if it is ready, 1 if not: a\n"
+    "                      container's health check, with no HTTP client in it\n"
     "  -h, --help          show this text\n"
     "      --version       show the version\n"
     "\n"
@@ -67,6 +80,11 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 stopped by a signal, 1 could not listen or start (or\n"
     "workers kept failing at start), 2 bad usage.\n";
+
+// Where the server listens unless --listen says otherwise: a container or a
+// unit sets the variable once for the server and its health check alike.
+constexpr const char* kListenVariable = "COVERMAKER_LISTEN";
+constexpr const char* kDefaultListen = "127.0.0.1:8080";
 
 bool parseNumber(const std::string& text, int low, int high, int& out)
 {
@@ -97,12 +115,60 @@ bool parseListen(const std::string& text, std::string& host, int& port)
 }
 
 // One server process: the toolkit, then the server until a signal.
-int serveOne(const serve::Settings& settings, int listenFd, char* argv0, int signalFd)
+int serveOne(const serve::Settings& settings, int listenFd, char* argv0, int signalFd, serve::Metrics& metrics)
 {
     const auto application = render::startHeadless("covermaker-serve", argv0);
     // The server stops on a signal only, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    return serve::run(settings, listenFd, signalFd);
+    return serve::run(settings, listenFd, signalFd, metrics);
+}
+
+// GET /healthz of a server at host:port, within three seconds: 0 when it
+// answers 200, 1 otherwise (with the reason on the error output).
+int checkHealth(std::string host, int port)
+{
+    if (host == "0.0.0.0")
+        host = "127.0.0.1";
+    else if (host == "::")
+        host = "::1";
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+        std::fprintf(stderr, "%s: --check-health: %s is no address\n", kProgram, host.c_str());
+        return 1;
+    }
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto wait = [&](short events) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, events, 0};
+        return left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) == 1;
+    };
+    std::string reply;
+    bool sent = false;
+    if (fd >= 0 && (::connect(fd, found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS) && wait(POLLOUT)) {
+        const std::string ask = "GET /healthz HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
+        sent = ::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size());
+        char buffer[512];
+        while (sent && reply.size() < 4096 && wait(POLLIN)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::freeaddrinfo(found);
+    if (fd >= 0)
+        ::close(fd);
+    if (reply.rfind("HTTP/1.1 200 ", 0) == 0 || reply.rfind("HTTP/1.0 200 ", 0) == 0)
+        return 0;
+    const std::string line = reply.substr(0, reply.find('\r'));
+    std::fprintf(stderr, "%s: --check-health: %s:%d %s\n", kProgram, host.c_str(), port,
+                 line.empty() ? (sent ? "gave no answer" : "can't be reached") : line.c_str());
+    return 1;
 }
 
 // A worker that ends this soon after it started failed to start.
@@ -116,7 +182,8 @@ constexpr int kMaxFastFailures = 3;
 // with each failure in a row; one that keeps failing at once ends the
 // supervisor with status 1. Each worker is ended by the kernel if the
 // supervisor dies, so none serves unwatched.
-int superviseWorkers(const serve::Settings& settings, int listenFd, int workers, char* argv0, int signalFd)
+int superviseWorkers(const serve::Settings& settings, int listenFd, int workers, char* argv0, int signalFd,
+                     serve::Metrics& metrics)
 {
     using Clock = std::chrono::steady_clock;
     struct Worker {
@@ -143,7 +210,7 @@ int superviseWorkers(const serve::Settings& settings, int listenFd, int workers,
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != supervisor)
                 std::_Exit(1);
-            std::_Exit(serveOne(settings, listenFd, argv0, signalFd));
+            std::_Exit(serveOne(settings, listenFd, argv0, signalFd, metrics));
         }
         w.pid = pid;
         w.started = Clock::now();
@@ -233,7 +300,13 @@ void raiseDescriptorLimit()
 int main(int argc, char** argv)
 {
     serve::Settings settings;
+    const char* listen = std::getenv(kListenVariable);
+    if (!listen || !*listen)
+        listen = kDefaultListen;
+    if (!parseListen(listen, settings.host, settings.port))
+        return render::usageError(kProgram, std::string(kListenVariable) + " needs ADDR:PORT, not " + listen);
     int workers = 1;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& into) { return render::optionValue(argc, argv, i, into); };
@@ -247,6 +320,11 @@ int main(int argc, char** argv)
         } else if (a == "--listen") {
             if (!value(v) || !parseListen(v, settings.host, settings.port))
                 return render::usageError(kProgram, "--listen needs ADDR:PORT, e.g. 127.0.0.1:8080 or [::1]:8080");
+        } else if (a == "--check-health") {
+            check = true;
+            // An address may follow; else the one the server would take.
+            if (i + 1 < argc && argv[i + 1][0] != '-' && !parseListen(argv[++i], settings.host, settings.port))
+                return render::usageError(kProgram, "--check-health takes ADDR:PORT, e.g. 127.0.0.1:8080");
         } else if (a == "--workers") {
             if (!value(v) || !parseNumber(v, 1, 256, workers))
                 return render::usageError(kProgram, "--workers needs a number from 1 to 256");
@@ -265,6 +343,9 @@ int main(int argc, char** argv)
             return render::usageError(kProgram, "unknown option " + a);
         }
     }
+
+    if (check)
+        return checkHealth(settings.host, settings.port);
 
     // Signals arrive as reads on a descriptor, handled by the main loop;
     // blocked here, before any thread starts, so no thread takes them.
@@ -287,7 +368,11 @@ int main(int argc, char** argv)
         listenFd = serve::listenOn(settings.host, settings.port);
     if (listenFd < 0)
         return 1;
+    // The figures' shared block, made before any worker so that all share it.
+    serve::Metrics metrics;
+    if (!metrics.create())
+        std::fprintf(stderr, "covermaker-serve: no shared memory for the metrics: /metrics stays empty\n");
     if (workers > 1)
-        return superviseWorkers(settings, listenFd, workers, argv[0], signalFd);
-    return serveOne(settings, listenFd, argv[0], signalFd);
+        return superviseWorkers(settings, listenFd, workers, argv[0], signalFd, metrics);
+    return serveOne(settings, listenFd, argv[0], signalFd, metrics);
 }

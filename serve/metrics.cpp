@@ -74,8 +74,8 @@ void Metrics::enterProcess(pid_t pid)
         pid_t expected = 0;
         auto& p = block_->processes[i];
         // A slot left by a worker that died is taken again.
-        if (p.pid.compare_exchange_strong(expected, pid) ||
-            (expected != pid && ::kill(expected, 0) != 0 && p.pid.compare_exchange_strong(expected, pid))) {
+        if (p.pid.compare_exchange_strong(expected, pid)
+            || (expected != pid && ::kill(expected, 0) != 0 && p.pid.compare_exchange_strong(expected, pid))) {
             p.queueDepth = 0;
             slot_ = i;
             return;
@@ -159,8 +159,8 @@ std::string Metrics::render() const
     for (int r = 0; r < kRoutes; ++r)
         for (int s = 100; s < kStatuses; ++s)
             if (const auto n = b.requests[r][s].load(std::memory_order_relaxed))
-                appendf(out, "covermaker_http_requests_total{route=\"%s\",status=\"%d\"} %" PRIu64 "\n",
-                        kRouteNames[r], s, n);
+                appendf(out, "covermaker_http_requests_total{route=\"%s\",status=\"%d\"} %" PRIu64 "\n", kRouteNames[r],
+                        s, n);
 
     out += "# HELP covermaker_http_response_bytes_total Bytes of answers sent, headers excluded.\n"
            "# TYPE covermaker_http_response_bytes_total counter\n";

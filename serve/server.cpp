@@ -1,12 +1,14 @@
 #include "serve/server.h"
 
+#include "serve/metrics.h"
+
 #include "app/identity.h"
-#include "render/renderer.h"
-#include "render/text_keys.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 #include "cover/picture/probe.h"
 #include "cover/picture/refusal.h"
+#include "render/renderer.h"
+#include "render/text_keys.h"
 
 #include <microhttpd.h>
 
@@ -60,7 +62,7 @@ constexpr std::size_t kMaxUriBytes = 8192;
 
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
-const std::string kKnownFields = render::textKeyList() + ", format";
+const std::string kKnownFields = render::textKeyList() + ", format, fit, scale";
 
 // The server's own refusals: status, the stable code a program can test
 // and the sentence people read. Picture refusals come from the picture
@@ -259,11 +261,13 @@ public:
         QByteArray bytes;
         cover::picture::Refusal refusal;
         QString error;
+        std::string cut; // the keys of the texts cut, "subject,volume"
     };
 
-    Drawer(int limit, render::CoverWindow& window)
+    Drawer(int limit, render::CoverWindow& window, Metrics& metrics)
         : limit_(limit)
         , window_(window)
+        , metrics_(metrics)
     {
     }
 
@@ -275,6 +279,7 @@ public:
                 return false;
             ++pending_;
             jobs_.push_back(job);
+            metrics_.setQueueDepth(pending_);
         }
         QMetaObject::invokeMethod(
             qApp, [this] { drain(); }, Qt::QueuedConnection);
@@ -305,15 +310,20 @@ private:
                 job = jobs_.front();
                 jobs_.pop_front();
             }
+            const auto began = Clock::now();
             render::Drawn drawn = window_.draw(job->request);
             job->refusal = std::move(drawn.refusal);
             job->error = drawn.error;
-            if (!drawn.cover.isNull())
+            if (!drawn.cover.isNull()) {
                 job->bytes = render::encodeCover(drawn.cover, job->format, job->error);
+                job->cut = render::cutKeys(drawn.outcome);
+                metrics_.drawn(std::chrono::duration<double>(Clock::now() - began).count());
+            }
             job->request = {};
             {
                 std::lock_guard lock(mutex_);
                 --pending_;
+                metrics_.setQueueDepth(pending_);
             }
             MHD_resume_connection(job->connection);
         }
@@ -326,6 +336,13 @@ private:
     const int limit_;
     bool draining_ = false;
     render::CoverWindow& window_;
+    Metrics& metrics_;
+};
+
+// An encoded cover and the texts its places cut.
+struct Cover {
+    QByteArray bytes;
+    std::string cut;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most
@@ -337,7 +354,7 @@ public:
     {
     }
 
-    std::optional<QByteArray> find(const QByteArray& key)
+    std::optional<Cover> find(const QByteArray& key)
     {
         std::lock_guard lock(mutex_);
         const auto it = index_.find(key);
@@ -347,26 +364,26 @@ public:
         return it->second->second;
     }
 
-    void put(const QByteArray& key, const QByteArray& bytes)
+    void put(const QByteArray& key, const Cover& cover)
     {
-        const std::size_t size = static_cast<std::size_t>(bytes.size());
+        const std::size_t size = static_cast<std::size_t>(cover.bytes.size());
         if (size > capacity_)
             return;
         std::lock_guard lock(mutex_);
         if (index_.count(key))
             return;
-        entries_.emplace_front(key, bytes);
+        entries_.emplace_front(key, cover);
         index_.emplace(key, entries_.begin());
         used_ += size;
         while (used_ > capacity_) {
-            used_ -= static_cast<std::size_t>(entries_.back().second.size());
+            used_ -= static_cast<std::size_t>(entries_.back().second.bytes.size());
             index_.erase(entries_.back().first);
             entries_.pop_back();
         }
     }
 
 private:
-    using Entry = std::pair<QByteArray, QByteArray>;
+    using Entry = std::pair<QByteArray, Cover>;
     std::mutex mutex_;
     std::list<Entry> entries_;
     std::unordered_map<QByteArray, std::list<Entry>::iterator> index_;
@@ -590,6 +607,30 @@ const char* coverFormat(const std::string& value)
     return nullptr;
 }
 
+// The fields beside the texts, in a query or a form: format (png, jpg),
+// fit (0, 1: long texts drawn smaller rather than cut) and scale (1, 2:
+// 560x816 or 1120x1632). False when `name` is none of them; `error` is set
+// when its value is not one of those.
+bool optionField(const std::string& name, const std::string& value, Drawer::Job& job, std::optional<Refusal>& error)
+{
+    if (name == "format") {
+        job.format = coverFormat(value);
+        if (!job.format)
+            error = refusal(400, "bad-format", "format must be png or jpg");
+    } else if (name == "fit") {
+        if (value != "0" && value != "1")
+            error = refusal(400, "bad-fit", "fit must be 0 or 1");
+        job.request.fit = value == "1";
+    } else if (name == "scale") {
+        if (value != "1" && value != "2")
+            error = refusal(400, "bad-scale", "scale must be 1 or 2");
+        job.request.scale = value == "2" ? 2 : 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // A picture refusal as the server answers it: status and code from the
 // picture side's one table, its sentence, and what to send instead.
 Refusal pictureRefusal(const cover::picture::Refusal& why, std::uint64_t maxPixels)
@@ -634,7 +675,7 @@ const char* reasonFor(int status)
 {
     switch (status) {
     case 400: return "the request is malformed";
-    case 404: return "no such page: the server has /, /cover.png, /cover and /healthz";
+    case 404: return "no such page: the server has /, /cover.png, /cover, /healthz and /metrics";
     case 405: return "method not allowed here";
     case 408: return "the request took too long to arrive";
     case 413: return "the request is too large (at most 20 MiB)";
@@ -651,10 +692,11 @@ const char* reasonFor(int status)
 
 class Server {
 public:
-    Server(const Settings& settings, render::CoverWindow& window)
+    Server(const Settings& settings, render::CoverWindow& window, Metrics& metrics)
         : settings_(settings)
         , connections_(settings)
-        , drawer_(settings.queueLimit, window)
+        , drawer_(settings.queueLimit, window, metrics)
+        , metrics_(metrics)
         , cache_(settings.cacheBytes)
         , budget_(settings.pictureBudgetBytes)
         , version_(app::version())
@@ -773,13 +815,15 @@ private:
                      status ? std::to_string(status).c_str() : "-", static_cast<unsigned long long>(r->bytes), ms, how);
         if (r->held)
             self->budget_.give(r->held);
+        const std::string& path = r->path;
+        self->metrics_.request(Metrics::routeOf(r->method, path.substr(0, path.find('?'))), status, r->bytes);
         delete r;
         self->connections_.enter(c, Phase::Waiting);
     }
 
     // Queues an answer; `headers` are name, value pairs.
     MHD_Result answer(MHD_Connection* c, Request* r, int status, const std::string& body, const char* type,
-                      std::initializer_list<std::pair<const char*, std::string>> headers = {}, bool closeAfter = false)
+                      const std::vector<std::pair<const char*, std::string>>& headers = {}, bool closeAfter = false)
     {
         MHD_Response* response =
             MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
@@ -941,9 +985,10 @@ private:
     static std::optional<Refusal> misrouted(const std::string& url, const std::string& method)
     {
         const bool get = method == "GET" || method == "HEAD";
-        if (url == "/cover" ? method == "POST" : get && (url == "/" || url == "/cover.png" || url == "/healthz"))
+        const bool known = url == "/" || url == "/cover.png" || url == "/healthz" || url == "/metrics";
+        if (url == "/cover" ? method == "POST" : get && known)
             return std::nullopt;
-        if (url == "/" || url == "/cover.png" || url == "/cover" || url == "/healthz")
+        if (known || url == "/cover")
             return refusal(405, "method-not-allowed", reasonFor(405));
         return refusal(404, "no-such-page", reasonFor(404));
     }
@@ -962,6 +1007,9 @@ private:
             return refuse(c, r, *wrong, wrongMethodHeaders(url));
         if (url == "/healthz")
             return answer(c, r, 200, "ok\n", "text/plain; charset=utf-8", {{"Cache-Control", "no-store"}});
+        if (url == "/metrics")
+            return answer(c, r, 200, metrics_.render(), "text/plain; version=0.0.4; charset=utf-8",
+                          {{"Cache-Control", "no-store"}});
         if (url == "/")
             return page(c, r);
         return coverByAddress(c, r);
@@ -1003,10 +1051,10 @@ private:
         for (const auto& [name, value] : args.list) {
             if (++seen[name] > 1)
                 return refuse(c, r, refusal(400, "field-twice", "\"" + name + "\" is given twice"));
-            if (name == "format") {
-                job->format = coverFormat(value);
-                if (!job->format)
-                    return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
+            std::optional<Refusal> bad;
+            if (optionField(name, value, *job, bad)) {
+                if (bad)
+                    return refuse(c, r, *bad);
                 continue;
             }
             const int index = render::textKeyIndex(name);
@@ -1025,25 +1073,38 @@ private:
         auto add = [&key](const QByteArray& field) { key += QByteArray::number(field.size()) + ':' + field; };
         add(version_);
         add(job->format);
+        add(job->request.fit ? "fit" : "");
+        add(QByteArray::number(job->request.scale));
         for (const auto& text : job->request.texts)
             add(text ? '=' + text->toUtf8() : QByteArray());
         const std::string etag = quoted(QCryptographicHash::hash(key, QCryptographicHash::Sha256));
         if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), etag))
             return answer(c, r, 304, "", nullptr, {{"ETag", etag}, {"Cache-Control", "public, max-age=86400"}});
-        if (const auto hit = cache_.find(key))
+        if (const auto hit = cache_.find(key)) {
+            metrics_.cacheHit();
             return sendCover(c, r, *hit, job->format, etag);
+        }
+        metrics_.cacheMiss();
         r->cacheKey = key;
         return draw(c, r, std::move(job));
     }
 
-    MHD_Result sendCover(MHD_Connection* c, Request* r, const QByteArray& bytes, const char* format,
-                         const std::string& etag)
+    // A cover; X-Cover-Cut names the texts its places cut ("subject,volume"),
+    // so that a page can say which are too long.
+    MHD_Result sendCover(MHD_Connection* c, Request* r, const Cover& cover, const char* format, const std::string& etag)
     {
         const char* type = std::strcmp(format, "jpeg") == 0 ? "image/jpeg" : "image/png";
-        const std::string body(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        if (etag.empty())
-            return answer(c, r, 200, body, type, {{"Cache-Control", "no-store"}});
-        return answer(c, r, 200, body, type, {{"ETag", etag}, {"Cache-Control", "public, max-age=86400"}});
+        const std::string body(cover.bytes.constData(), static_cast<std::size_t>(cover.bytes.size()));
+        std::vector<std::pair<const char*, std::string>> headers;
+        if (etag.empty()) {
+            headers.emplace_back("Cache-Control", "no-store");
+        } else {
+            headers.emplace_back("ETag", etag);
+            headers.emplace_back("Cache-Control", "public, max-age=86400");
+        }
+        if (!cover.cut.empty())
+            headers.emplace_back("X-Cover-Cut", cover.cut);
+        return answer(c, r, 200, body, type, headers);
     }
 
     MHD_Result draw(MHD_Connection* c, Request* r, std::unique_ptr<Drawer::Job> job)
@@ -1144,12 +1205,13 @@ private:
                 return refuse(c, r,
                               refusal(500, "draw-failed", "the cover could not be drawn: " + job.error.toStdString()));
             }
+            const Cover cover{std::move(job.bytes), std::move(job.cut)};
             if (!r->cacheKey.isEmpty()) {
-                cache_.put(r->cacheKey, job.bytes);
-                return sendCover(c, r, job.bytes, job.format,
+                cache_.put(r->cacheKey, cover);
+                return sendCover(c, r, cover, job.format,
                                  quoted(QCryptographicHash::hash(r->cacheKey, QCryptographicHash::Sha256)));
             }
-            return sendCover(c, r, job.bytes, job.format, "");
+            return sendCover(c, r, cover, job.format, "");
         }
         if (!r->post)
             return route(c, r, url, r->method);
@@ -1171,10 +1233,10 @@ private:
                 picture = &f.value;
                 continue;
             }
-            if (name == "format") {
-                job->format = coverFormat(f.value);
-                if (!job->format)
-                    return refuse(c, r, refusal(400, "bad-format", "format must be png or jpg"));
+            std::optional<Refusal> bad;
+            if (optionField(name, f.value, *job, bad)) {
+                if (bad)
+                    return refuse(c, r, *bad);
                 continue;
             }
             const int index = render::textKeyIndex(name);
@@ -1210,6 +1272,7 @@ private:
     const Settings settings_;
     Connections connections_;
     Drawer drawer_;
+    Metrics& metrics_;
     CoverCache cache_;
     Budget budget_;
     const QByteArray version_;
@@ -1272,7 +1335,7 @@ int inheritedSocket()
     return kFirst;
 }
 
-int run(const Settings& settings, int listenFd, int signalFd)
+int run(const Settings& settings, int listenFd, int signalFd, Metrics& metrics)
 {
     // Ready means ready: the skin engine and the window are built before
     // the first request is taken, and a broken engine ends the process here.
@@ -1281,7 +1344,8 @@ int run(const Settings& settings, int listenFd, int signalFd)
         std::fprintf(stderr, "covermaker-serve: the cover window could not be built\n");
         return 1;
     }
-    Server server(settings, window);
+    Server server(settings, window, metrics);
+    metrics.enterProcess(::getpid());
     if (!server.start(listenFd)) {
         std::fprintf(stderr, "covermaker-serve: the HTTP side could not start\n");
         return 1;
@@ -1320,6 +1384,7 @@ int run(const Settings& settings, int listenFd, int signalFd)
     });
     QApplication::exec();
     server.stopDaemon();
+    metrics.leaveProcess();
     std::fprintf(stderr, "covermaker-serve: stopped\n");
     return 0;
 }

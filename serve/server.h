@@ -10,6 +10,8 @@
 
 namespace serve {
 
+class Metrics;
+
 struct Settings {
     std::string host = "127.0.0.1";
     int port = 8080; // 0: any free port, printed once bound
@@ -60,7 +62,8 @@ int inheritedSocket();
 // it takes no new connections, finishes the requests it holds, cuts off
 // those still arriving after the grace, and returns 0. Returns 1 when the
 // window can't be built or the HTTP side can't start. A QApplication must
-// exist on the calling thread.
-int run(const Settings& settings, int listenFd, int signalFd);
+// exist on the calling thread. Its figures go to `metrics` (GET /metrics),
+// which the processes of one server share.
+int run(const Settings& settings, int listenFd, int signalFd, Metrics& metrics);
 
 } // namespace serve
