@@ -414,7 +414,9 @@ class SocketActivationTest(unittest.TestCase):
                 port = s.getsockname()[1]
 
                 def as_fd3():
-                    os.dup2(s.fileno(), 3)  # inheritable, unlike the original
+                    if s.fileno() != 3:
+                        os.dup2(s.fileno(), 3)
+                    os.set_inheritable(3, True)
 
                 proc = subprocess.Popen(
                     ["sh", "-c", 'LISTEN_PID=$$ LISTEN_FDS=1 exec "$0" "$@"', SERVE, "--listen", "127.0.0.1:1", *args],

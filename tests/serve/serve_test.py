@@ -18,7 +18,7 @@ import time
 import unittest
 from urllib.parse import urlencode
 
-from servelib import Server, multipart, tiny_png, wait_for
+from servelib import Server, accept_queue, multipart, tiny_png, wait_for
 
 SERVE = os.environ["COVER_SERVE_PROGRAM"]
 RENDER = os.environ["COVER_RENDER_PROGRAM"]
@@ -287,9 +287,10 @@ class QueueAndSignalTest(unittest.TestCase):
         threads = [threading.Thread(target=slow) for _ in range(3)]
         for t in threads:
             t.start()
-        # Every request sent whole, then the signal.
+        # Every request sent whole and its connection taken, then the signal.
         for _ in threads:
             self.assertTrue(sent.acquire(timeout=30))
+        self.assertTrue(wait_for(lambda: accept_queue(server.port) == 0))
         server.proc.send_signal(signal.SIGTERM)
         for t in threads:
             t.join()

@@ -25,6 +25,18 @@ def wait_for(condition, seconds=10, step=0.02):
         time.sleep(step)
 
 
+def accept_queue(port):
+    """Connections waiting in the accept queue of the socket listening on
+    127.0.0.1:`port` (the receive-queue column of a listening socket in
+    /proc/net/tcp), or None when nothing listens there."""
+    with open("/proc/net/tcp") as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            if fields[1] == f"0100007F:{port:04X}" and fields[3] == "0A":
+                return int(fields[4].split(":")[1], 16)
+    return None
+
+
 class Server:
     def __init__(self, *args, env=None):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **(env or {}))
