@@ -6,11 +6,14 @@ whichever comes first).
   serve_load.py SERVE_PROGRAM [--quick]
 
 Prints covers/s, covers per CPU-second of the server and latency
-percentiles (p50, p95, p99) at 1, 8 and 64 concurrent clients
+percentiles (p50, p95, p99) at 1, 8, 64 and 256 concurrent clients
 for cached texts (the same address again) and new texts (each request
 different: one text, or all six), the same with a 12-megapixel JPEG posted,
-what slow and abandoned clients do to the others, and the server's RSS
-before and after 10,000 requests, all with one server process; then the
+what slow and abandoned clients do to the others (32 stalled, and 1,000
+sending a header line every half second from 50 addresses), covers per
+CPU-second beside a stream of picture bombs (4096 x 4096 PNGs of 50 kB),
+and the server's RSS before and after 10,000 requests, all with one server
+process; then the
 text-only rows again with --workers set to the number of cores (the CPU
 counted is that of every worker). The photo is made by ImageMagick if
 present, else the posted-picture rows are left out.
@@ -18,14 +21,18 @@ present, else the posted-picture rows are left out.
 import http.client
 import os
 import re
+import resource
+import selectors
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import uuid
+import zlib
 
 SERVE = sys.argv[1]
 QUICK = "--quick" in sys.argv
@@ -159,24 +166,122 @@ def fresh_all(n):
 
 
 def text_rows(proc, port, procs):
-    for clients in (1, 8, 64):
+    for clients in (1, 8, 64, 256):
         c0 = cpu_seconds(proc.pid)
         r = run_load(port, clients, 3000 if not QUICK else 800, cached)
         row("GET cached texts", clients, r, cpu_seconds(proc.pid) - c0, procs)
     for name, make in (("GET new texts", fresh), ("GET six new texts", fresh_all)):
-        for clients in (1, 8, 64):
+        for clients in (1, 8, 64, 256):
             c0 = cpu_seconds(proc.pid)
             r = run_load(port, clients, 1000 if not QUICK else 300, make)
             row(name, clients, r, cpu_seconds(proc.pid) - c0, procs)
 
 
+def png_bomb(side=4096):
+    """A grey PNG of side x side pixels in some 50 kB."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    z = zlib.compressobj(9)
+    data = b"".join(z.compress(bytes(1 + side)) for _ in range(side)) + z.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def slow_clients(port, count, addresses=50):
+    """`count` connections from 127.0.1.1-50 that sent half a request; a
+    thread sends each a header line every half second. Returns a stop
+    function."""
+    socks = []
+    for i in range(count):
+        s = socket.socket()
+        s.bind((f"127.0.1.{1 + i % addresses}", 0))
+        s.setblocking(False)
+        s.connect_ex(("127.0.0.1", port))
+        socks.append(s)
+    sel = selectors.DefaultSelector()
+    for s in socks:
+        sel.register(s, selectors.EVENT_WRITE)
+    pending, deadline = len(socks), time.monotonic() + 20
+    while pending and time.monotonic() < deadline:
+        for key, _ in sel.select(timeout=1):
+            key.fileobj.send(b"GET /cover.png HTTP/1.1\r\nHost: x\r\n")
+            sel.unregister(key.fileobj)
+            pending -= 1
+    sel.close()
+    running = [True]
+
+    def trickle():
+        while running[0]:
+            for s in socks:
+                try:
+                    s.send(b"X-Slow: 1\r\n")
+                except OSError:
+                    pass
+            time.sleep(0.5)
+
+    t = threading.Thread(target=trickle)
+    t.start()
+
+    def stop():
+        running[0] = False
+        t.join()
+        for s in socks:
+            s.close()
+    return stop
+
+
+def attack_rows(proc, port):
+    # Slow clients hold connections within their 10 s header deadline; the
+    # rows run inside it.
+    stop = slow_clients(port, 1000)
+    try:
+        r = run_load(port, 8, 2000, cached, seconds=3)
+        row("cached, beside 1000 slow", 8, r)
+        r = run_load(port, 8, 300, fresh, seconds=3)
+        row("new text, beside 1000 slow", 8, r)
+    finally:
+        stop()
+    # Picture bombs posted four at a time without pause beside new covers:
+    # covers per CPU-second counts the new covers, the bombs' cost included.
+    bomb = png_bomb()
+    body, headers = multipart([("subject", "炸弹")], [("picture", bomb)])
+    bombs, running = {}, [True]
+
+    def bomber():
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        while running[0]:
+            try:
+                conn.request("POST", "/cover", body=body, headers=headers)
+                r = conn.getresponse()
+                r.read()
+                bombs[r.status] = bombs.get(r.status, 0) + 1
+            except (OSError, http.client.HTTPException):
+                conn.close()
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        conn.close()
+
+    threads = [threading.Thread(target=bomber) for _ in range(4)]
+    for t in threads:
+        t.start()
+    c0 = cpu_seconds(proc.pid)
+    r = run_load(port, 8, 1000 if not QUICK else 300, fresh)
+    cpu = cpu_seconds(proc.pid) - c0
+    running[0] = False
+    for t in threads:
+        t.join()
+    row("new text, beside PNG bombs", 8, r, cpu)
+    print(f"  (the bombs meanwhile: {bombs}; server RSS {rss_mib(proc.pid):.0f} MiB)")
+
+
 def main():
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 8192), hard))
     cores = os.cpu_count() or 1
     print(f"covermaker-serve load benchmark (127.0.0.1; {cores} cores; the machine may be shared)")
     print(f"{'case':<28}{'proc':>5}{'cli':>4}{'reqs':>7}{'cov/s':>9}{'/cpu-s':>8}{'p50 ms':>9}{'p95 ms':>9}{'p99 ms':>9}{'max ms':>9}  errors")
     # A small cache, filled by the new-texts rows, so that the RSS row
     # measures drift rather than the cache filling up to its bound.
-    proc, port = start_server("--queue", "64", "--cache-mib", "8")
+    proc, port = start_server("--queue", "256", "--cache-mib", "8", "--client-connections", "0")
     time.sleep(0.5)
 
     # Warm the cache and the process.
@@ -216,6 +321,7 @@ def main():
     row("cached, 32 stalled+32 gone", 8, r)
     for s in stalled:
         s.close()
+    attack_rows(proc, port)
 
     # RSS over 10,000 requests: a mix of cached and new texts and refusals.
     time.sleep(1)
@@ -239,7 +345,7 @@ def main():
 
     # One process per core: 8 clients no longer all queue behind one window.
     if cores > 1:
-        proc, port = start_server("--queue", "64", "--cache-mib", "8", workers=cores)
+        proc, port = start_server("--queue", "256", "--cache-mib", "8", "--client-connections", "0", workers=cores)
         time.sleep(0.5)
         run_load(port, cores * 4, cores * 8, fresh)  # so that every worker has built its window
         text_rows(proc, port, cores)

@@ -23,13 +23,18 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config git file
   qt6-base-dev libjpeg62-turbo-dev libspng-dev libwebp-dev liblzma-dev
-  libcpp-httplib-dev
+  libmicrohttpd-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # Testing: GoogleTest and Google Benchmark, the sanitizer and fuzzing
 # compiler, clang-format (scripts/check-format.sh), a private X server with the tools that drive and photograph it,
-# the desktop-file and AppStream validators, the package checker (lintian)
-# and the locales the tests run under.
+# the desktop-file and AppStream validators, the package checker (lintian),
+# systemd-analyze (the server's unit is scored by it) and the locales the
+# tests run under; for the hosting tests, nginx (the caching proxy in front
+# of the servers), podman with runc and debootstrap (the container image,
+# built on a Debian 12 base made here, as no image registry need be
+# reachable), promtool from prometheus (the metrics' format) and ss from
+# iproute2.
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev clang-format
@@ -37,7 +42,9 @@ test_packages=(
   chromium
   desktop-file-utils appstream
   lintian
+  systemd
   locales
+  nginx podman runc debootstrap prometheus iproute2
 )
 # qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
 # compares against.

@@ -11,7 +11,9 @@
 #     the Qt-free code: its unit tests, and every fuzz target replaying its
 #     seeds and the picture corpus (tests/data/corpus);
 #  3. a gcc tree of the program with both sanitizers, running the end-to-end
-#     tests: the whole window under ASan/UBSan.
+#     tests: the whole window under ASan/UBSan;
+#  4. hosting: the container image, nginx's cache in front of two servers,
+#     the metrics.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,10 +25,10 @@ jobs=$(nproc)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=ON -DCOVER_BENCH=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE hosting
 echo "--- the program's tree again, with no locale set"
 env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES \
-  ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE hosting
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCOVER_QT=OFF -DCOVER_FUZZ=ON -DCOVER_SANITIZE=ON >/dev/null
@@ -58,3 +60,12 @@ if [ -n "$(ls -A "$asan_reports")" ]; then
 fi
 rm -rf "$asan_reports"
 [ "${asan_status:-0}" -eq 0 ] || exit "$asan_status"
+
+# ---- 4. Hosting
+# The container image built from deploy/Containerfile on a Debian 12 base
+# made with debootstrap (kept in podman's store for the next run), run
+# read-only as its user and under `podman kube play`; nginx's cache in front
+# of two servers; the metrics. Once, under the caller's locale: the image
+# build is the slowest step of the suite.
+echo "--- hosting: container image, caching proxy, metrics"
+ctest --test-dir "$root/build" --output-on-failure -L hosting

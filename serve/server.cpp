@@ -1,34 +1,47 @@
 #include "serve/server.h"
 
+#include "serve/metrics.h"
+
 #include "app/identity.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
+#include "cover/picture/probe.h"
+#include "cover/picture/refusal.h"
 #include "render/renderer.h"
+#include "render/text_keys.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QSocketNotifier>
 #include <QStringDecoder>
+#include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
-
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <future>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 extern const unsigned char serve_page_data[];
 extern const std::size_t serve_page_data_size;
@@ -37,48 +50,249 @@ namespace serve {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// What decoding a picture scaled to the cover's frame as it is read holds at
+// most: the 560 x 816 frame and some rows, with room to spare.
+constexpr std::uint64_t kFittedDecodeBytes = 8ull * 1024 * 1024;
+
+// The longest request address taken, as proxies and browsers take them:
+// long texts belong in a POST.
+constexpr std::size_t kMaxUriBytes = 8192;
+
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
-constexpr const char* kKnownFields = "approval, subject, volume, course, editors, publisher, format";
+const std::string kKnownFields = render::textKeyList() + ", format, fit, scale";
 
-struct Outcome {
-    QByteArray bytes;
-    QString error;
+// The server's own refusals: status, the stable code a program can test
+// and the sentence people read. Picture refusals come from the picture
+// side's table.
+struct Refusal {
+    int status = 0;
+    std::string code;
+    std::string message;
 };
 
-// Covers are drawn on the main thread, one at a time, in the order asked.
-// HTTP threads hand a request over and wait; when `limit` requests are
-// already waiting or being drawn, a new one is refused at once.
-class Drawer {
+Refusal refusal(int status, const char* code, std::string message)
+{
+    return Refusal{status, code, std::move(message)};
+}
+
+// ---------------------------------------------------------------------------
+// Connections and their deadlines.
+
+// Where a connection is in its request. The deadlines hang on this.
+enum class Phase {
+    Waiting, // for a request (new, or after an answer): its headers are due
+    Headers, // the request line arrived; the headers are due
+    Body, // the handler took the headers; the body arrives
+    Drawing, // the request is complete and waits for its cover
+    Answering, // the answer is queued and leaves
+};
+
+struct Connection {
+    int fd = -1;
+    Phase phase = Phase::Waiting;
+    Clock::time_point since; // when the phase began
+    std::uint64_t bytes = 0; // body received (Body) or answer size (Answering)
+    bool cut = false; // shut down by us; MHD will close it
+};
+
+// Every open connection, by MHD's handle, and the one thread that cuts off
+// those past their deadline by shutting their socket down: MHD then sees
+// the end of the stream and closes the connection itself. MHD reports a
+// connection closed before it closes the socket, and both sides hold the
+// lock, so a socket is never shut down after its number could be reused.
+class Connections {
 public:
-    explicit Drawer(int limit)
-        : limit_(limit)
+    explicit Connections(const Settings& settings)
+        : headerTime_(std::chrono::seconds(settings.headerSeconds))
+        , minRate_(static_cast<double>(settings.minBytesPerSecond))
+        , grace_(std::chrono::seconds(settings.graceSeconds))
     {
+        reaper_ = std::thread([this] { reap(); });
     }
 
-    std::optional<Outcome> draw(render::Request request, const char* format)
+    ~Connections()
     {
-        Job job{std::move(request), format, {}};
-        auto done = job.result.get_future();
         {
             std::lock_guard lock(mutex_);
-            if (pending_ >= limit_)
-                return std::nullopt;
-            ++pending_;
-            jobs_.push_back(&job);
+            quit_ = true;
         }
-        QMetaObject::invokeMethod(
-            qApp, [this] { drain(); }, Qt::QueuedConnection);
-        return done.get();
+        wake_.notify_all();
+        reaper_.join();
+    }
+
+    void opened(MHD_Connection* c, int fd)
+    {
+        std::lock_guard lock(mutex_);
+        auto& conn = open_[c];
+        conn.fd = fd;
+        conn.phase = Phase::Waiting;
+        conn.since = Clock::now();
+    }
+
+    void closed(MHD_Connection* c)
+    {
+        std::lock_guard lock(mutex_);
+        open_.erase(c);
+    }
+
+    void enter(MHD_Connection* c, Phase phase, std::uint64_t bytes = 0)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = open_.find(c);
+        if (it == open_.end())
+            return;
+        // The request line is part of the request's headers: their time
+        // runs on from when the connection began waiting.
+        if (!(phase == Phase::Headers && it->second.phase == Phase::Waiting))
+            it->second.since = Clock::now();
+        it->second.phase = phase;
+        it->second.bytes = bytes;
+    }
+
+    void received(MHD_Connection* c, std::uint64_t bytes)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = open_.find(c);
+        if (it != open_.end())
+            it->second.bytes += bytes;
+    }
+
+    // From now on: idle connections are closed, those still sending their
+    // request are closed after the grace, answers are finished.
+    void stop()
+    {
+        std::lock_guard lock(mutex_);
+        stopAt_ = Clock::now();
+        wake_.notify_all();
+    }
+
+    bool cut(MHD_Connection* c)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = open_.find(c);
+        return it != open_.end() && it->second.cut;
+    }
+
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex_);
+        return open_.size();
     }
 
 private:
+    // Whether a connection is past what it may take, at `now`.
+    bool overdue(const Connection& conn, Clock::time_point now) const
+    {
+        const double seconds = std::chrono::duration<double>(now - conn.since).count();
+        switch (conn.phase) {
+        case Phase::Waiting:
+            if (stopAt_)
+                return true;
+            [[fallthrough]];
+        case Phase::Headers:
+            if (stopAt_ && now - *stopAt_ >= grace_)
+                return true;
+            return now - conn.since >= headerTime_;
+        case Phase::Body: {
+            if (stopAt_ && now - *stopAt_ >= grace_)
+                return true;
+            // The body's first seconds are free; after them it must keep up
+            // the rate from its start.
+            const double owed = (seconds - std::chrono::duration<double>(headerTime_).count()) * minRate_;
+            return owed > static_cast<double>(conn.bytes);
+        }
+        case Phase::Drawing: return false; // bounded by the queue
+        case Phase::Answering: {
+            const double allowed =
+                std::chrono::duration<double>(headerTime_).count() + static_cast<double>(conn.bytes) / minRate_;
+            if (stopAt_ && now - *stopAt_ >= grace_ && seconds > 2)
+                return true;
+            return seconds > allowed;
+        }
+        }
+        return false;
+    }
+
+    void reap()
+    {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(100));
+            const auto now = Clock::now();
+            for (auto& [c, conn] : open_) {
+                if (!conn.cut && overdue(conn, now)) {
+                    conn.cut = true;
+                    ::shutdown(conn.fd, SHUT_RDWR);
+                }
+            }
+        }
+    }
+
+    const Clock::duration headerTime_;
+    const double minRate_;
+    const Clock::duration grace_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<MHD_Connection*, Connection> open_;
+    std::optional<Clock::time_point> stopAt_;
+    bool quit_ = false;
+    std::thread reaper_;
+};
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+struct Request;
+
+// Covers are drawn on the main thread, one at a time, in the order asked.
+// The HTTP thread suspends the connection and hands the request over; when
+// it is drawn the connection is resumed and answered. When `limit` requests
+// are already waiting or being drawn, a new one is refused at once.
+class Drawer {
+public:
     struct Job {
         render::Request request;
-        const char* format;
-        std::promise<Outcome> result;
+        const char* format = "png";
+        MHD_Connection* connection = nullptr;
+        // Filled on the main thread, read once the connection is resumed.
+        QByteArray bytes;
+        cover::picture::Refusal refusal;
+        QString error;
+        std::string cut; // the keys of the texts cut, "subject,volume"
     };
 
+    Drawer(int limit, render::CoverWindow& window, Metrics& metrics)
+        : limit_(limit)
+        , window_(window)
+        , metrics_(metrics)
+    {
+    }
+
+    bool submit(Job* job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_ >= limit_)
+                return false;
+            ++pending_;
+            jobs_.push_back(job);
+            metrics_.setQueueDepth(pending_);
+        }
+        QMetaObject::invokeMethod(
+            qApp, [this] { drain(); }, Qt::QueuedConnection);
+        return true;
+    }
+
+    int pending()
+    {
+        std::lock_guard lock(mutex_);
+        return pending_;
+    }
+
+private:
     // Main thread only. The renderer lets the toolkit process its events,
     // which may run a later drain() inside this one: that one returns at
     // once and this loop takes its job.
@@ -96,19 +310,22 @@ private:
                 job = jobs_.front();
                 jobs_.pop_front();
             }
-            Outcome outcome;
-            // One window for every cover, built (and skinned, which styles
-            // the whole process) for the first.
-            if (!window_)
-                window_ = std::make_unique<render::CoverWindow>(true);
-            const QImage cover = window_->render(job->request, outcome.error);
-            if (!cover.isNull())
-                outcome.bytes = render::encodeCover(cover, job->format, outcome.error);
+            const auto began = Clock::now();
+            render::Drawn drawn = window_.draw(job->request);
+            job->refusal = std::move(drawn.refusal);
+            job->error = drawn.error;
+            if (!drawn.cover.isNull()) {
+                job->bytes = render::encodeCover(drawn.cover, job->format, job->error);
+                job->cut = render::cutKeys(drawn.outcome);
+                metrics_.drawn(std::chrono::duration<double>(Clock::now() - began).count());
+            }
+            job->request = {};
             {
                 std::lock_guard lock(mutex_);
                 --pending_;
+                metrics_.setQueueDepth(pending_);
             }
-            job->result.set_value(std::move(outcome));
+            MHD_resume_connection(job->connection);
         }
         draining_ = false;
     }
@@ -118,7 +335,14 @@ private:
     int pending_ = 0;
     const int limit_;
     bool draining_ = false;
-    std::unique_ptr<render::CoverWindow> window_;
+    render::CoverWindow& window_;
+    Metrics& metrics_;
+};
+
+// An encoded cover and the texts its places cut.
+struct Cover {
+    QByteArray bytes;
+    std::string cut;
 };
 
 // Encoded GET covers, the least recently used dropped first, at most
@@ -130,7 +354,7 @@ public:
     {
     }
 
-    std::optional<QByteArray> find(const QByteArray& key)
+    std::optional<Cover> find(const QByteArray& key)
     {
         std::lock_guard lock(mutex_);
         const auto it = index_.find(key);
@@ -140,26 +364,26 @@ public:
         return it->second->second;
     }
 
-    void put(const QByteArray& key, const QByteArray& bytes)
+    void put(const QByteArray& key, const Cover& cover)
     {
-        const std::size_t size = static_cast<std::size_t>(bytes.size());
+        const std::size_t size = static_cast<std::size_t>(cover.bytes.size());
         if (size > capacity_)
             return;
         std::lock_guard lock(mutex_);
         if (index_.count(key))
             return;
-        entries_.emplace_front(key, bytes);
+        entries_.emplace_front(key, cover);
         index_.emplace(key, entries_.begin());
         used_ += size;
         while (used_ > capacity_) {
-            used_ -= static_cast<std::size_t>(entries_.back().second.size());
+            used_ -= static_cast<std::size_t>(entries_.back().second.bytes.size());
             index_.erase(entries_.back().first);
             entries_.pop_back();
         }
     }
 
 private:
-    using Entry = std::pair<QByteArray, QByteArray>;
+    using Entry = std::pair<QByteArray, Cover>;
     std::mutex mutex_;
     std::list<Entry> entries_;
     std::unordered_map<QByteArray, std::list<Entry>::iterator> index_;
@@ -167,84 +391,105 @@ private:
     const std::size_t capacity_;
 };
 
-void fail(httplib::Response& res, int status, const std::string& reason)
-{
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(reason + "\n", "text/plain; charset=utf-8");
-}
-
-// A text field: UTF-8, at most the character limit. An error for the client
-// otherwise.
-std::optional<std::string> decodeText(const std::string& name, const std::string& value, std::size_t maxChars,
-                                      QString& out)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    out = decoder(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
-    if (decoder.hasError())
-        return "text \"" + name + "\" is not valid UTF-8";
-    std::size_t chars = 0;
-    for (qsizetype i = 0; i < out.size(); ++i)
-        if (!out[i].isLowSurrogate())
-            ++chars;
-    if (chars > maxChars)
-        return "text \"" + name + "\" has " + std::to_string(chars) + " characters; at most " + std::to_string(maxChars)
-            + " are taken";
-    return std::nullopt;
-}
-
-int textIndex(const std::string& name)
-{
-    for (int i = 0; i < 6; ++i)
-        if (name == render::kTextKeys[i])
-            return i;
-    return -1;
-}
-
-// "png" or "jpeg" from the format field, or nullptr.
-const char* coverFormat(const std::string& value)
-{
-    if (value.empty() || value == "png")
-        return "png";
-    if (value == "jpg" || value == "jpeg")
-        return "jpeg";
-    return nullptr;
-}
-
-// Why a posted picture can't be taken, or nothing. The check runs on the
-// HTTP thread with the server's own pixel cap: a JPEG at its smallest DCT
-// scale, every other kind at its first frame, so a refused picture never
-// reaches the drawing thread.
-std::optional<std::pair<int, std::string>> checkPicture(const std::string& bytes, std::uint64_t maxPixels)
-{
-    if (bytes.empty())
-        return std::pair(422, std::string("the picture is empty; send a ") + kKindsTaken + " file");
-    cover::picture::Options options;
-    options.allFrames = false;
-    options.minWidth = 1;
-    options.minHeight = 1;
-    options.limits.maxPixels = maxPixels;
-    const base::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    const cover::picture::Result result = cover::picture::decode(view, options);
-    switch (result.error) {
-    case cover::picture::Error::None: return std::nullopt;
-    case cover::picture::Error::TooLarge:
-        return std::pair(413,
-                         "the picture is too large: at most " + std::to_string(maxPixels / (1024 * 1024))
-                             + " megapixels are taken");
-    case cover::picture::Error::Unrecognised:
-        return std::pair(422, std::string("the picture is of no kind that is taken: send a ") + kKindsTaken + " file");
-    default:
-        return std::pair(422,
-                         std::string("the picture can't be shown (") + cover::picture::toString(result.error)
-                             + "); send a " + kKindsTaken + " file");
+// Bytes held for posted pictures (see Settings::pictureBudgetBytes).
+class Budget {
+public:
+    explicit Budget(std::uint64_t limit)
+        : limit_(limit)
+    {
     }
+
+    bool take(std::uint64_t bytes)
+    {
+        std::uint64_t used = used_.load();
+        do {
+            if (used + bytes > limit_)
+                return false;
+        } while (!used_.compare_exchange_weak(used, used + bytes));
+        return true;
+    }
+
+    void give(std::uint64_t bytes) { used_ -= bytes; }
+
+private:
+    const std::uint64_t limit_;
+    std::atomic<std::uint64_t> used_{0};
+};
+
+// ---------------------------------------------------------------------------
+// One request.
+
+struct Field {
+    std::string value;
+    bool tooLong = false;
+};
+
+struct Request {
+    Clock::time_point start = Clock::now();
+    std::string address = "-";
+    std::string method = "-";
+    std::string path = "-"; // for the log: no query, escaped
+    std::size_t uriLength = 0;
+    bool handled = false; // the access handler has seen the headers
+    int status = 0;
+    std::uint64_t bytes = 0;
+    bool answered = false;
+
+    // POST /cover
+    MHD_PostProcessor* post = nullptr;
+    std::uint64_t received = 0;
+    std::uint64_t held = 0; // taken from the budget
+    std::map<std::string, Field> fields;
+    std::string lastKey;
+    std::optional<Refusal> formError;
+
+    // GET /cover.png
+    QByteArray cacheKey;
+
+    std::unique_ptr<Drawer::Job> job;
+    bool drawn = false;
+
+    ~Request()
+    {
+        if (post)
+            MHD_destroy_post_processor(post);
+    }
+};
+
+// The request's path for the log: the query left out (it holds what people
+// write on their covers), anything unprintable escaped, and kept short.
+std::string loggedPath(const char* uri)
+{
+    std::string out;
+    const char* end = std::strchr(uri, '?');
+    const std::size_t length = end ? static_cast<std::size_t>(end - uri) : std::strlen(uri);
+    for (std::size_t i = 0; i < length && i < 200; ++i) {
+        const auto u = static_cast<unsigned char>(uri[i]);
+        if (u < 0x20 || u >= 0x7f || u == '"' || u == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        } else {
+            out += static_cast<char>(u);
+        }
+    }
+    if (length > 200)
+        out += "...";
+    if (end)
+        out += "?...";
+    return out;
 }
 
-void sendCover(httplib::Response& res, const QByteArray& bytes, const char* format)
+std::string addressOf(const sockaddr* addr)
 {
-    res.status = 200;
-    res.set_content(bytes.toStdString(), std::strcmp(format, "jpeg") == 0 ? "image/jpeg" : "image/png");
+    char host[INET6_ADDRSTRLEN] = "-";
+    if (!addr)
+        return host;
+    if (addr->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, host, sizeof host);
+    else if (addr->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, host, sizeof host);
+    return host;
 }
 
 std::string quoted(const QByteArray& hash)
@@ -253,14 +498,17 @@ std::string quoted(const QByteArray& hash)
 }
 
 // Whether an If-None-Match header names this entity tag (or is "*").
-bool matches(const std::string& header, const std::string& etag)
+bool matches(const char* header, const std::string& etag)
 {
+    if (!header)
+        return false;
+    const std::string value(header);
     std::size_t start = 0;
-    while (start < header.size()) {
-        std::size_t end = header.find(',', start);
+    while (start < value.size()) {
+        std::size_t end = value.find(',', start);
         if (end == std::string::npos)
-            end = header.size();
-        std::string tag = header.substr(start, end - start);
+            end = value.size();
+        std::string tag = value.substr(start, end - start);
         const auto first = tag.find_first_not_of(" \t");
         const auto last = tag.find_last_not_of(" \t");
         tag = first == std::string::npos ? "" : tag.substr(first, last - first + 1);
@@ -273,38 +521,165 @@ bool matches(const std::string& header, const std::string& etag)
     return false;
 }
 
-// The request's path for the log: the query left out (it holds what people
-// write on their covers), anything unprintable escaped, and kept short.
-std::string loggedPath(const httplib::Request& req)
+// Whether the client's Accept header puts JSON above plain text.
+bool prefersJson(const char* accept)
 {
-    std::string out;
-    for (const char c : req.path.substr(0, 200)) {
+    if (!accept)
+        return false;
+    double json = -1, text = 0;
+    bool textNamed = false;
+    const std::string value(accept);
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find(',', start);
+        if (end == std::string::npos)
+            end = value.size();
+        std::string item = value.substr(start, end - start);
+        double q = 1;
+        if (const auto semi = item.find(';'); semi != std::string::npos) {
+            const auto qAt = item.find("q=", semi);
+            if (qAt != std::string::npos)
+                q = std::strtod(item.c_str() + qAt + 2, nullptr);
+            item.resize(semi);
+        }
+        const auto first = item.find_first_not_of(" \t");
+        const auto last = item.find_last_not_of(" \t");
+        item = first == std::string::npos ? "" : item.substr(first, last - first + 1);
+        for (char& ch : item)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (item == "application/json")
+            json = std::max(json, q);
+        else if (item == "text/plain" || item == "text/*" || (item == "*/*" && !textNamed)) {
+            text = std::max(text, q);
+            textNamed = textNamed || item != "*/*";
+        }
+        start = end + 1;
+    }
+    return json > 0 && json >= text;
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || u == '"' || u == '\\') {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", u);
             out += hex;
         } else {
             out += c;
         }
     }
-    if (!req.params.empty())
-        out += "?…";
-    return out;
+    return out + "\"";
 }
 
-thread_local std::chrono::steady_clock::time_point requestStart;
+// A text field: UTF-8 without NUL, at most the character limit.
+std::optional<Refusal> decodeText(const std::string& name, const std::string& value, std::size_t maxChars, QString& out)
+{
+    if (value.find('\0') != std::string::npos)
+        return refusal(400, "text-nul", "text \"" + name + "\" holds a NUL character");
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    out = decoder(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
+    if (decoder.hasError())
+        return refusal(400, "text-not-utf8", "text \"" + name + "\" is not valid UTF-8");
+    std::size_t chars = 0;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (!out[i].isLowSurrogate())
+            ++chars;
+    if (chars > maxChars)
+        return refusal(400, "text-too-long",
+                       "text \"" + name + "\" has " + std::to_string(chars) + " characters; at most "
+                           + std::to_string(maxChars) + " are taken");
+    return std::nullopt;
+}
+
+// "png" or "jpeg" from the format field, or nullptr.
+const char* coverFormat(const std::string& value)
+{
+    if (value.empty() || value == "png")
+        return "png";
+    if (value == "jpg" || value == "jpeg")
+        return "jpeg";
+    return nullptr;
+}
+
+// The fields beside the texts, in a query or a form: format (png, jpg),
+// fit (0, 1: long texts drawn smaller rather than cut) and scale (1, 2:
+// 560x816 or 1120x1632). False when `name` is none of them; `error` is set
+// when its value is not one of those.
+bool optionField(const std::string& name, const std::string& value, Drawer::Job& job, std::optional<Refusal>& error)
+{
+    if (name == "format") {
+        job.format = coverFormat(value);
+        if (!job.format)
+            error = refusal(400, "bad-format", "format must be png or jpg");
+    } else if (name == "fit") {
+        if (value != "0" && value != "1")
+            error = refusal(400, "bad-fit", "fit must be 0 or 1");
+        job.request.fit = value == "1";
+    } else if (name == "scale") {
+        if (value != "1" && value != "2")
+            error = refusal(400, "bad-scale", "scale must be 1 or 2");
+        job.request.scale = value == "2" ? 2 : 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A picture refusal as the server answers it: status and code from the
+// picture side's one table, its sentence, and what to send instead.
+Refusal pictureRefusal(const cover::picture::Refusal& why, std::uint64_t maxPixels)
+{
+    const cover::picture::RefusalText& row = cover::picture::refusalText(why.code);
+    std::string message = cover::picture::describe(why);
+    if (why.code == cover::picture::Error::TooLarge)
+        message += "; this server takes at most " + std::to_string(maxPixels / (1024 * 1024)) + " megapixels";
+    return Refusal{row.httpStatus, row.name, message + "; send a " + kKindsTaken + " file"};
+}
+
+// Why a posted picture can't be taken, or nothing; `decodeBytes` gets what
+// drawing it will take. Only the headers are read here, on the HTTP thread
+// (no pixel is decoded before the drawing thread takes the picture), with
+// the server's own pixel cap.
+std::optional<Refusal> checkPicture(const std::string& bytes, std::uint64_t maxPixels, std::uint64_t& decodeBytes)
+{
+    namespace picture = cover::picture;
+    if (bytes.empty())
+        return pictureRefusal(picture::Refusal{picture::Kind::None, picture::Error::FileEmpty, {}}, maxPixels);
+    picture::Limits limits;
+    limits.maxPixels = maxPixels;
+    const base::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const picture::ProbeResult found = picture::probe(view, limits);
+    if (!found)
+        return pictureRefusal(found.refusal, maxPixels);
+    // What decoding it will hold. Most kinds are scaled to the frame row by
+    // row as they are decoded (a GIF's first frame too), so a few of the
+    // frame's rows and the frame itself; a PNG is counted whole, since an
+    // interlaced one is decoded whole and the headers read here don't say.
+    const picture::Kind kind = found.probe->kind;
+    const std::uint64_t whole =
+        static_cast<std::uint64_t>(found.probe->width) * static_cast<std::uint64_t>(found.probe->height) * 4;
+    const bool fitted = kind == picture::Kind::Jpeg || kind == picture::Kind::Bmp || kind == picture::Kind::Pcx256
+        || kind == picture::Kind::PcxMono || kind == picture::Kind::Gif
+        || (kind == picture::Kind::Webp && found.probe->frames == 1);
+    decodeBytes = fitted ? std::min<std::uint64_t>(whole, kFittedDecodeBytes) : whole;
+    return std::nullopt;
+}
 
 const char* reasonFor(int status)
 {
     switch (status) {
-    case 400: return "bad request";
-    case 404: return "no such page: the server has /, /cover.png, /cover and /healthz";
+    case 400: return "the request is malformed";
+    case 404: return "no such page: the server has /, /cover.png, /cover, /healthz and /metrics";
     case 405: return "method not allowed here";
     case 408: return "the request took too long to arrive";
     case 413: return "the request is too large (at most 20 MiB)";
     case 414: return "the address is too long: send long texts with POST /cover";
-    case 415: return "unsupported media type";
     case 431: return "the request's headers are too large";
     case 500: return "the server failed; try again";
     case 503: return "the server is busy; try again shortly";
@@ -312,203 +687,690 @@ const char* reasonFor(int status)
     }
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// The server.
 
-int run(const Settings& settings, int signalFd)
-{
-    Drawer drawer(settings.queueLimit);
-    CoverCache cache(settings.cacheBytes);
-    const QByteArray version = app::version();
-    const std::string page(reinterpret_cast<const char*>(serve_page_data), serve_page_data_size);
-    const std::string pageTag =
-        quoted(QCryptographicHash::hash(QByteArray::fromStdString(page) + version, QCryptographicHash::Sha256));
+class Server {
+public:
+    Server(const Settings& settings, render::CoverWindow& window, Metrics& metrics)
+        : settings_(settings)
+        , connections_(settings)
+        , drawer_(settings.queueLimit, window, metrics)
+        , metrics_(metrics)
+        , cache_(settings.cacheBytes)
+        , budget_(settings.pictureBudgetBytes)
+        , version_(app::version())
+        , page_(reinterpret_cast<const char*>(serve_page_data), serve_page_data_size)
+        , pageTag_(
+              quoted(QCryptographicHash::hash(QByteArray::fromStdString(page_) + version_, QCryptographicHash::Sha256)))
+    {
+    }
 
-    httplib::Server server;
-    const int threads = settings.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server.set_read_timeout(settings.readTimeout, 0);
-    server.set_write_timeout(settings.writeTimeout, 0);
-    server.set_keep_alive_timeout(5);
-    server.set_keep_alive_max_count(100);
-    server.set_payload_max_length(settings.maxBodyBytes);
-    const bool reusePort = settings.reusePort;
-    server.set_socket_options([reusePort](socket_t sock) {
-        int one = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (reusePort)
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
-    });
+    ~Server() { stopDaemon(); }
 
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        requestStart = std::chrono::steady_clock::now();
-        res.set_header("X-Content-Type-Options", "nosniff");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
-        std::fprintf(stderr, "%s %s %s %d %zu %.1fms\n", req.remote_addr.c_str(), req.method.c_str(),
-                     loggedPath(req).c_str(), res.status, res.body.size(), ms);
-    });
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request& req, httplib::Response& res) -> httplib::Server::HandlerResponse {
-            if (res.status == 404
-                && (req.path == "/" || req.path == "/cover.png" || req.path == "/cover" || req.path == "/healthz")) {
-                res.status = 405;
-                res.set_header("Allow", req.path == "/cover" ? "POST" : "GET, HEAD");
-            }
-            if (res.body.empty())
-                fail(res, res.status, reasonFor(res.status));
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { fail(res, 500, reasonFor(500)); });
+    bool start(int listenFd)
+    {
+        const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+        daemon_ = MHD_start_daemon(
+            flags, 0, nullptr, nullptr, &Server::access, this, MHD_OPTION_EXTERNAL_LOGGER, &Server::libraryLog, this,
+            MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_MEMORY_LIMIT, settings_.maxHeaderBytes,
+            MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings_.maxConnections),
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(settings_.maxConnectionsPerClient),
+            MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings_.headerSeconds), MHD_OPTION_STRICT_FOR_CLIENT,
+            1, MHD_OPTION_URI_LOG_CALLBACK, &Server::began, this, MHD_OPTION_NOTIFY_COMPLETED, &Server::completed, this,
+            MHD_OPTION_NOTIFY_CONNECTION, &Server::notified, this, MHD_OPTION_END);
+        return daemon_ != nullptr;
+    }
 
-    server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_content("ok\n", "text/plain; charset=utf-8");
-    });
+    // SIGTERM: no new connections; the rest as Connections::stop says.
+    void stop()
+    {
+        stopping_ = true;
+        const MHD_socket listening = MHD_quiesce_daemon(daemon_);
+        if (listening != MHD_INVALID_SOCKET)
+            ::close(listening);
+        connections_.stop();
+    }
 
-    server.Get("/", [&page, &pageTag](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("ETag", pageTag);
-        res.set_header("Cache-Control", "no-cache");
-        res.set_header(
-            "Content-Security-Policy",
-            "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
-            "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
-        res.set_header("Referrer-Policy", "no-referrer");
-        if (matches(req.get_header_value("If-None-Match"), pageTag)) {
-            res.status = 304;
-            return;
+    // Once stopping: whether every connection is gone.
+    bool finished() { return connections_.count() == 0 && drawer_.pending() == 0; }
+
+    void stopDaemon()
+    {
+        if (daemon_)
+            MHD_stop_daemon(daemon_);
+        daemon_ = nullptr;
+    }
+
+private:
+    static void libraryLog(void*, const char* format, va_list args)
+    {
+        // The library's own notes (a client that broke the protocol, a
+        // connection refused at a limit): one line each, marked as its own.
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, args);
+        // Notes about one connection's end say what the request's own log
+        // line says already.
+        for (const char* known : {"Application reported internal error", "Connection socket is closed",
+                                  "Socket has been disconnected", "Failed to receive data", "Failed to send data"})
+            if (std::strncmp(line, known, std::strlen(known)) == 0)
+                return;
+        std::size_t n = std::strlen(line);
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+            line[--n] = '\0';
+        std::fprintf(stderr, "covermaker-serve: http: %s\n", line);
+    }
+
+    static void notified(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code)
+    {
+        auto* self = static_cast<Server*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+            self->connections_.opened(c, info ? info->connect_fd : -1);
+        } else {
+            self->connections_.closed(c);
         }
-        res.set_content(page, "text/html; charset=utf-8");
-    });
+    }
+
+    // The request line has arrived: the request begins here, for the log
+    // and its duration, whatever becomes of it.
+    static void* began(void* cls, const char* uri, MHD_Connection* c)
+    {
+        auto* self = static_cast<Server*>(cls);
+        auto* r = new Request;
+        r->path = loggedPath(uri);
+        r->uriLength = std::strlen(uri);
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        if (info)
+            r->address = addressOf(info->client_addr);
+        self->connections_.enter(c, Phase::Headers);
+        return r;
+    }
+
+    static void completed(void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode code)
+    {
+        auto* self = static_cast<Server*>(cls);
+        auto* r = static_cast<Request*>(*context);
+        *context = nullptr;
+        if (!r)
+            return;
+        int status = r->status;
+        if (!r->answered) {
+            // Refused by the library itself before the handler saw it (a
+            // malformed request, headers over the limit): its status.
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_HTTP_STATUS);
+            status = info ? static_cast<int>(info->http_status) : 0;
+        }
+        const char* how = "";
+        if (self->connections_.cut(c))
+            how = self->stopping_ ? " (cut off: the server stops)" : " (cut off: too slow)";
+        else if (code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED)
+            how = " (timed out)";
+        else if (code == MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN)
+            how = " (server stopping)";
+        else if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            how = " (connection closed)";
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - r->start).count();
+        std::fprintf(stderr, "%s %s %s %s %llu %.1fms%s\n", r->address.c_str(), r->method.c_str(), r->path.c_str(),
+                     status ? std::to_string(status).c_str() : "-", static_cast<unsigned long long>(r->bytes), ms, how);
+        if (r->held)
+            self->budget_.give(r->held);
+        const std::string& path = r->path;
+        self->metrics_.request(Metrics::routeOf(r->method, path.substr(0, path.find('?'))), status, r->bytes);
+        delete r;
+        self->connections_.enter(c, Phase::Waiting);
+    }
+
+    // Queues an answer; `headers` are name, value pairs.
+    MHD_Result answer(MHD_Connection* c, Request* r, int status, const std::string& body, const char* type,
+                      const std::vector<std::pair<const char*, std::string>>& headers = {}, bool closeAfter = false)
+    {
+        MHD_Response* response =
+            MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+        if (!response)
+            return MHD_NO;
+        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+        if (type)
+            MHD_add_response_header(response, "Content-Type", type);
+        for (const auto& [name, value] : headers)
+            MHD_add_response_header(response, name, value.c_str());
+        if (closeAfter || stopping_)
+            MHD_add_response_header(response, "Connection", "close");
+        const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(status), response);
+        MHD_destroy_response(response);
+        if (queued == MHD_YES) {
+            r->answered = true;
+            r->status = status;
+            r->bytes = body.size();
+            connections_.enter(c, Phase::Answering, body.size());
+        }
+        return queued;
+    }
+
+    MHD_Result refuse(MHD_Connection* c, Request* r, const Refusal& why,
+                      std::initializer_list<std::pair<const char*, std::string>> headers = {}, bool closeAfter = false)
+    {
+        std::string body;
+        const char* type;
+        if (prefersJson(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Accept"))) {
+            body = "{\"code\": " + jsonString(why.code) + ", \"message\": " + jsonString(why.message) + "}\n";
+            type = "application/json";
+        } else {
+            body = why.message + "\n";
+            type = "text/plain; charset=utf-8";
+        }
+        std::vector<std::pair<const char*, std::string>> all(headers);
+        all.emplace_back("Cache-Control", "no-store");
+        MHD_Response* response =
+            MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+        if (!response)
+            return MHD_NO;
+        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+        MHD_add_response_header(response, "Content-Type", type);
+        for (const auto& [name, value] : all)
+            MHD_add_response_header(response, name, value.c_str());
+        if (closeAfter || stopping_)
+            MHD_add_response_header(response, "Connection", "close");
+        const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(why.status), response);
+        MHD_destroy_response(response);
+        if (queued == MHD_YES) {
+            r->answered = true;
+            r->status = why.status;
+            r->bytes = body.size();
+            connections_.enter(c, Phase::Answering, body.size());
+        }
+        return queued;
+    }
+
+    MHD_Result busy(MHD_Connection* c, Request* r)
+    {
+        return refuse(c, r, refusal(503, "busy", reasonFor(503)), {{"Retry-After", "1"}});
+    }
+
+    static MHD_Result access(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                             const char* data, std::size_t* size, void** context)
+    {
+        auto* self = static_cast<Server*>(cls);
+        auto* r = static_cast<Request*>(*context);
+        if (!r) {
+            r = new Request;
+            r->path = loggedPath(url);
+            *context = r;
+        }
+        if (r->answered) {
+            // Refused before its body ended: the rest is thrown away.
+            *size = 0;
+            return MHD_YES;
+        }
+        if (!r->handled) {
+            r->handled = true;
+            r->method = method;
+            return self->headers(c, r, url, method);
+        }
+        if (*size > 0) {
+            const std::size_t n = *size;
+            *size = 0;
+            return self->body(c, r, data, n);
+        }
+        return self->complete(c, r, url);
+    }
+
+    // The headers are in: framing, route and method; what can be answered
+    // from them is answered.
+    MHD_Result headers(MHD_Connection* c, Request* r, const std::string& url, const std::string& method)
+    {
+        // Framing: one Content-Length of digits, never beside a
+        // Transfer-Encoding, so that no proxy in front reads this request's
+        // end elsewhere.
+        struct Lengths {
+            int count = 0;
+            bool bad = false;
+        } lengths;
+        MHD_get_connection_values(
+            c, MHD_HEADER_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+                auto* seen = static_cast<Lengths*>(cls);
+                if (strcasecmp(key, "Content-Length") == 0) {
+                    ++seen->count;
+                    const std::size_t n = value ? std::strlen(value) : 0;
+                    if (n == 0 || n > 18 || std::strspn(value, "0123456789") != n)
+                        seen->bad = true;
+                }
+                return MHD_YES;
+            },
+            &lengths);
+        const char* transfer = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Transfer-Encoding");
+        if (lengths.count > 1 || lengths.bad)
+            return refuse(c, r, refusal(400, "bad-content-length", "Content-Length must be one number"), {}, true);
+        if (lengths.count == 1 && transfer)
+            return refuse(c, r,
+                          refusal(400, "bad-framing", "Content-Length and Transfer-Encoding may not come together"), {},
+                          true);
+        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+            info && info->header_size > settings_.maxHeaderBytes)
+            return refuse(c, r, refusal(431, "headers-too-large", reasonFor(431)), {}, true);
+        // Long texts belong in a POST; an address this long is no cover's.
+        if (r->uriLength > kMaxUriBytes)
+            return refuse(c, r, refusal(414, "address-too-long", reasonFor(414)));
+        std::uint64_t declared = 0;
+        if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length"))
+            declared = std::strtoull(length, nullptr, 10);
+        const bool hasBody = declared > 0 || transfer;
+
+        if (url == "/cover" && method == "POST") {
+            if (declared > settings_.maxBodyBytes)
+                return refuse(c, r, refusal(413, "request-too-large", reasonFor(413)), {}, true);
+            const char* type = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Type");
+            if (!type || strncasecmp(type, "multipart/form-data", 19) != 0)
+                return refuse(c, r,
+                              refusal(415, "not-multipart", "send the texts and the picture as multipart/form-data"),
+                              {}, hasBody);
+            r->post = MHD_create_post_processor(c, 64 * 1024, &Server::field, r);
+            if (!r->post)
+                return refuse(c, r, refusal(400, "form-malformed", "the form's Content-Type names no boundary"), {},
+                              hasBody);
+            connections_.enter(c, Phase::Body);
+            return MHD_YES;
+        }
+        if (const auto wrong = misrouted(url, method); wrong && hasBody)
+            return refuse(c, r, *wrong, wrongMethodHeaders(url), true);
+        if (hasBody)
+            return refuse(c, r, refusal(400, "unexpected-body", "this request takes no body"), {}, true);
+        // Answered once MHD has the whole request: an answer queued before
+        // that would make it close the connection.
+        return MHD_YES;
+    }
+
+    // 404 or 405 for a path and method the server has no answer for.
+    static std::optional<Refusal> misrouted(const std::string& url, const std::string& method)
+    {
+        const bool get = method == "GET" || method == "HEAD";
+        const bool known = url == "/" || url == "/cover.png" || url == "/healthz" || url == "/metrics";
+        if (url == "/cover" ? method == "POST" : get && known)
+            return std::nullopt;
+        if (known || url == "/cover")
+            return refusal(405, "method-not-allowed", reasonFor(405));
+        return refusal(404, "no-such-page", reasonFor(404));
+    }
+
+    static std::initializer_list<std::pair<const char*, std::string>> wrongMethodHeaders(const std::string& url)
+    {
+        static const std::initializer_list<std::pair<const char*, std::string>> post = {{"Allow", "POST"}};
+        static const std::initializer_list<std::pair<const char*, std::string>> get = {{"Allow", "GET, HEAD"}};
+        return url == "/cover" ? post : get;
+    }
+
+    // A request without a body, whole.
+    MHD_Result route(MHD_Connection* c, Request* r, const std::string& url, const std::string& method)
+    {
+        if (const auto wrong = misrouted(url, method))
+            return refuse(c, r, *wrong, wrongMethodHeaders(url));
+        if (url == "/healthz")
+            return answer(c, r, 200, "ok\n", "text/plain; charset=utf-8", {{"Cache-Control", "no-store"}});
+        if (url == "/metrics")
+            return answer(c, r, 200, metrics_.render(), "text/plain; version=0.0.4; charset=utf-8",
+                          {{"Cache-Control", "no-store"}});
+        if (url == "/")
+            return page(c, r);
+        return coverByAddress(c, r);
+    }
+
+    MHD_Result page(MHD_Connection* c, Request* r)
+    {
+        std::initializer_list<std::pair<const char*, std::string>> headers = {
+            {"ETag", pageTag_},
+            {"Cache-Control", "no-cache"},
+            {"Content-Security-Policy",
+             "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+             "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
+            {"Referrer-Policy", "no-referrer"}};
+        if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), pageTag_))
+            return answer(c, r, 304, "", nullptr, headers);
+        return answer(c, r, 200, page_, "text/html; charset=utf-8", headers);
+    }
 
     // A GET cover depends on nothing but its address and the program's
     // version, so it is cached here and by clients, and an unchanged one is
     // answered by its tag alone.
-    server.Get("/cover.png", [&](const httplib::Request& req, httplib::Response& res) {
-        render::Request request;
-        const char* format = "png";
-        std::unordered_map<std::string, int> seen;
-        for (const auto& [name, value] : req.params) {
+    MHD_Result coverByAddress(MHD_Connection* c, Request* r)
+    {
+        struct Args {
+            std::vector<std::pair<std::string, std::string>> list;
+        } args;
+        MHD_get_connection_values_n(
+            c, MHD_GET_ARGUMENT_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+               std::size_t valueSize) -> MHD_Result {
+                static_cast<Args*>(cls)->list.emplace_back(std::string(key, keySize),
+                                                           value ? std::string(value, valueSize) : std::string());
+                return MHD_YES;
+            },
+            &args);
+        auto job = std::make_unique<Drawer::Job>();
+        std::map<std::string, int> seen;
+        for (const auto& [name, value] : args.list) {
             if (++seen[name] > 1)
-                return fail(res, 400, "\"" + name + "\" is given twice");
-            if (name == "format") {
-                format = coverFormat(value);
-                if (!format)
-                    return fail(res, 400, "format must be png or jpg");
+                return refuse(c, r, refusal(400, "field-twice", "\"" + name + "\" is given twice"));
+            std::optional<Refusal> bad;
+            if (optionField(name, value, *job, bad)) {
+                if (bad)
+                    return refuse(c, r, *bad);
                 continue;
             }
-            const int index = textIndex(name);
+            const int index = render::textKeyIndex(name);
             if (index < 0)
-                return fail(res, 400, "unknown parameter \"" + name + "\" (known: " + kKnownFields + ")");
+                return refuse(
+                    c, r,
+                    refusal(400, "unknown-field",
+                            "unknown parameter \"" + name.substr(0, 100) + "\" (known: " + kKnownFields + ")"));
             QString text;
-            if (const auto error = decodeText(name, value, settings.maxTextChars, text))
-                return fail(res, 400, *error);
-            request.texts[static_cast<std::size_t>(index)] = text;
+            if (const auto error = decodeText(name, value, settings_.maxTextChars, text))
+                return refuse(c, r, *error);
+            job->request.texts[static_cast<std::size_t>(index)] = text;
         }
-        QByteArray key = version + '\0' + format;
-        for (const auto& text : request.texts) {
-            key += '\0';
-            if (text)
-                key += '=' + text->toUtf8();
-        }
+        // Each field with its length before it: no two requests share a key.
+        QByteArray key;
+        auto add = [&key](const QByteArray& field) { key += QByteArray::number(field.size()) + ':' + field; };
+        add(version_);
+        add(job->format);
+        add(job->request.fit ? "fit" : "");
+        add(QByteArray::number(job->request.scale));
+        for (const auto& text : job->request.texts)
+            add(text ? '=' + text->toUtf8() : QByteArray());
         const std::string etag = quoted(QCryptographicHash::hash(key, QCryptographicHash::Sha256));
-        res.set_header("ETag", etag);
-        res.set_header("Cache-Control", "public, max-age=86400");
-        if (matches(req.get_header_value("If-None-Match"), etag)) {
-            res.status = 304;
-            return;
+        if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), etag))
+            return answer(c, r, 304, "", nullptr, {{"ETag", etag}, {"Cache-Control", "public, max-age=86400"}});
+        if (const auto hit = cache_.find(key)) {
+            metrics_.cacheHit();
+            return sendCover(c, r, *hit, job->format, etag);
         }
-        if (const auto hit = cache.find(key))
-            return sendCover(res, *hit, format);
-        const auto outcome = drawer.draw(std::move(request), format);
-        if (!outcome) {
-            res.set_header("Retry-After", "1");
-            return fail(res, 503, reasonFor(503));
-        }
-        if (outcome->bytes.isEmpty())
-            return fail(res, 500, "the cover could not be drawn: " + outcome->error.toStdString());
-        cache.put(key, outcome->bytes);
-        sendCover(res, outcome->bytes, format);
-    });
+        metrics_.cacheMiss();
+        r->cacheKey = key;
+        return draw(c, r, std::move(job));
+    }
 
-    // A cover with the user's own picture: drawn for this request alone and
-    // kept nowhere.
-    server.Post("/cover", [&](const httplib::Request& req, httplib::Response& res) {
-        if (!req.is_multipart_form_data())
-            return fail(res, 415, "send the texts and the picture as multipart/form-data");
-        render::Request request;
-        const char* format = "png";
-        const std::string* pictureBytes = nullptr;
-        std::unordered_map<std::string, int> seen;
-        for (const auto& [name, field] : req.files) {
-            if (++seen[name] > 1)
-                return fail(res, 400, "\"" + name + "\" is given twice");
+    // A cover; X-Cover-Cut names the texts its places cut ("subject,volume"),
+    // so that a page can say which are too long.
+    MHD_Result sendCover(MHD_Connection* c, Request* r, const Cover& cover, const char* format, const std::string& etag)
+    {
+        const char* type = std::strcmp(format, "jpeg") == 0 ? "image/jpeg" : "image/png";
+        const std::string body(cover.bytes.constData(), static_cast<std::size_t>(cover.bytes.size()));
+        std::vector<std::pair<const char*, std::string>> headers;
+        if (etag.empty()) {
+            headers.emplace_back("Cache-Control", "no-store");
+        } else {
+            headers.emplace_back("ETag", etag);
+            headers.emplace_back("Cache-Control", "public, max-age=86400");
+        }
+        if (!cover.cut.empty())
+            headers.emplace_back("X-Cover-Cut", cover.cut);
+        return answer(c, r, 200, body, type, headers);
+    }
+
+    MHD_Result draw(MHD_Connection* c, Request* r, std::unique_ptr<Drawer::Job> job)
+    {
+        job->connection = c;
+        r->job = std::move(job);
+        connections_.enter(c, Phase::Drawing);
+        MHD_suspend_connection(c);
+        if (!drawer_.submit(r->job.get())) {
+            MHD_resume_connection(c);
+            r->job.reset();
+            return busy(c, r);
+        }
+        return MHD_YES;
+    }
+
+    // A part of the form as the post processor reads it.
+    static MHD_Result field(void* cls, MHD_ValueKind, const char* key, const char*, const char*, const char*,
+                            const char* data, std::uint64_t offset, std::size_t size)
+    {
+        auto* r = static_cast<Request*>(cls);
+        if (r->formError)
+            return MHD_YES;
+        const std::string name(key ? key : "");
+        // A part starts at offset 0; one already seen is a field given twice
+        // (unless it is the same part, after a first call with no bytes).
+        const auto seen = r->fields.find(name);
+        if (offset == 0 && seen != r->fields.end() && !(r->lastKey == name && seen->second.value.empty())) {
+            r->formError = refusal(400, "field-twice", "\"" + name.substr(0, 100) + "\" is given twice");
+            return MHD_YES;
+        }
+        r->lastKey = name;
+        Field& f = r->fields[name];
+        if (name != "picture" && f.value.size() + size > 64 * 1024) {
+            f.tooLong = true;
+            return MHD_YES;
+        }
+        f.value.append(data, size);
+        return MHD_YES;
+    }
+
+    MHD_Result body(MHD_Connection* c, Request* r, const char* data, std::size_t size)
+    {
+        r->received += size;
+        connections_.received(c, size);
+        if (r->received > settings_.maxBodyBytes)
+            return refuseNow(c, r, refusal(413, "request-too-large", reasonFor(413)));
+        if (r->formError)
+            return MHD_YES; // the rest is read and thrown away; refused at its end
+        if (!budget_.take(size))
+            return refuseNow(c, r, refusal(503, "busy", reasonFor(503)), "Retry-After: 1\r\n");
+        r->held += size;
+        if (MHD_post_process(r->post, data, size) != MHD_YES && !r->formError)
+            r->formError = refusal(400, "form-malformed", "the form is malformed");
+        return MHD_YES;
+    }
+
+    // Refuses a request whose body is still arriving, at once: MHD takes no
+    // answer until a body has ended, so this one is written to the socket
+    // here (a few hundred bytes, which the socket's buffer takes whole),
+    // and MHD is told to close the connection.
+    MHD_Result refuseNow(MHD_Connection* c, Request* r, const Refusal& why, const char* extra = "")
+    {
+        const std::string body = why.message + "\n";
+        const std::string head = "HTTP/1.1 " + std::to_string(why.status)
+            + (why.status == 413 ? " Content Too Large" : " Service Unavailable")
+            + "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n" + extra
+            + "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        const std::string all = head + body;
+        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+            if (::send(info->connect_fd, all.data(), all.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)
+                ::shutdown(info->connect_fd, SHUT_WR);
+        }
+        r->answered = true;
+        r->status = why.status;
+        r->bytes = body.size();
+        return MHD_NO;
+    }
+
+    // The whole request is in (or its cover is drawn).
+    MHD_Result complete(MHD_Connection* c, Request* r, const std::string& url)
+    {
+        if (r->job && r->drawn)
+            return MHD_YES;
+        if (r->job) {
+            // Resumed: the cover is drawn.
+            r->drawn = true;
+            Drawer::Job& job = *r->job;
+            if (r->held) {
+                budget_.give(r->held);
+                r->held = 0;
+            }
+            if (job.bytes.isEmpty()) {
+                // The probe passed, but the decoding can still refuse what
+                // the headers promised (damaged coded data).
+                if (job.refusal)
+                    return refuse(c, r, pictureRefusal(job.refusal, settings_.maxPicturePixels));
+                return refuse(c, r,
+                              refusal(500, "draw-failed", "the cover could not be drawn: " + job.error.toStdString()));
+            }
+            const Cover cover{std::move(job.bytes), std::move(job.cut)};
+            if (!r->cacheKey.isEmpty()) {
+                cache_.put(r->cacheKey, cover);
+                return sendCover(c, r, cover, job.format,
+                                 quoted(QCryptographicHash::hash(r->cacheKey, QCryptographicHash::Sha256)));
+            }
+            return sendCover(c, r, cover, job.format, "");
+        }
+        if (!r->post)
+            return route(c, r, url, r->method);
+        return form(c, r);
+    }
+
+    MHD_Result form(MHD_Connection* c, Request* r)
+    {
+        const bool whole = MHD_destroy_post_processor(r->post) == MHD_YES;
+        r->post = nullptr;
+        if (r->formError)
+            return refuse(c, r, *r->formError);
+        if (!whole)
+            return refuse(c, r, refusal(400, "form-malformed", "the form ends before its closing boundary"));
+        auto job = std::make_unique<Drawer::Job>();
+        const std::string* picture = nullptr;
+        for (const auto& [name, f] : r->fields) {
             if (name == "picture") {
-                pictureBytes = &field.content;
+                picture = &f.value;
                 continue;
             }
-            if (name == "format") {
-                format = coverFormat(field.content);
-                if (!format)
-                    return fail(res, 400, "format must be png or jpg");
+            std::optional<Refusal> bad;
+            if (optionField(name, f.value, *job, bad)) {
+                if (bad)
+                    return refuse(c, r, *bad);
                 continue;
             }
-            const int index = textIndex(name);
+            const int index = render::textKeyIndex(name);
             if (index < 0)
-                return fail(res, 400, "unknown field \"" + name + "\" (known: " + kKnownFields + ", picture)");
+                return refuse(
+                    c, r,
+                    refusal(400, "unknown-field",
+                            "unknown field \"" + name.substr(0, 100) + "\" (known: " + kKnownFields + ", picture)"));
+            if (f.tooLong)
+                return refuse(c, r,
+                              refusal(400, "text-too-long",
+                                      "text \"" + name + "\" is far over " + std::to_string(settings_.maxTextChars)
+                                          + " characters"));
             QString text;
-            if (const auto error = decodeText(name, field.content, settings.maxTextChars, text))
-                return fail(res, 400, *error);
-            request.texts[static_cast<std::size_t>(index)] = text;
+            if (const auto error = decodeText(name, f.value, settings_.maxTextChars, text))
+                return refuse(c, r, *error);
+            job->request.texts[static_cast<std::size_t>(index)] = text;
         }
-        if (pictureBytes) {
-            if (const auto refusal = checkPicture(*pictureBytes, settings.maxPicturePixels))
-                return fail(res, refusal->first, refusal->second);
-            request.illustrationBytes = base::Bytes(pictureBytes->begin(), pictureBytes->end());
+        if (picture) {
+            std::uint64_t decodeBytes = 0;
+            if (const auto why = checkPicture(*picture, settings_.maxPicturePixels, decodeBytes))
+                return refuse(c, r, *why);
+            // What the body held is now the picture; its decoding joins it.
+            if (!budget_.take(decodeBytes))
+                return busy(c, r);
+            r->held += decodeBytes;
+            job->request.illustrationBytes = base::Bytes(picture->begin(), picture->end());
         }
-        res.set_header("Cache-Control", "no-store");
-        const auto outcome = drawer.draw(std::move(request), format);
-        if (!outcome) {
-            res.set_header("Retry-After", "1");
-            return fail(res, 503, reasonFor(503));
-        }
-        if (outcome->bytes.isEmpty()) {
-            // The check above passed, but the picture box can still refuse
-            // what it is given (a frame beyond its own limits).
-            if (pictureBytes && outcome->error.startsWith(QLatin1String("the picture")))
-                return fail(res, 422, outcome->error.toStdString() + "; send a " + kKindsTaken + " file");
-            return fail(res, 500, "the cover could not be drawn: " + outcome->error.toStdString());
-        }
-        sendCover(res, outcome->bytes, format);
-    });
+        r->fields.clear();
+        return draw(c, r, std::move(job));
+    }
 
-    int port = settings.port;
-    if (port == 0)
-        port = server.bind_to_any_port(settings.host);
-    else if (!server.bind_to_port(settings.host, port))
-        port = -1;
-    if (port <= 0) {
-        std::fprintf(stderr, "covermaker-serve: can't listen on %s:%d: %s\n", settings.host.c_str(), settings.port,
-                     std::strerror(errno));
+    const Settings settings_;
+    Connections connections_;
+    Drawer drawer_;
+    Metrics& metrics_;
+    CoverCache cache_;
+    Budget budget_;
+    const QByteArray version_;
+    const std::string page_;
+    const std::string pageTag_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::atomic<bool> stopping_{false};
+};
+
+} // namespace
+
+int listenOn(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int e = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); e != 0) {
+        std::fprintf(stderr, "covermaker-serve: can't listen on %s:%d: %s\n", host.c_str(), port, ::gai_strerror(e));
+        return -1;
+    }
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int error = errno;
+    if (fd >= 0) {
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (found->ai_family == AF_INET6)
+            ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        if (::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 1024) == 0) {
+            ::freeaddrinfo(found);
+            return fd;
+        }
+        error = errno;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    std::fprintf(stderr, "covermaker-serve: can't listen on %s:%d: %s\n", host.c_str(), port, std::strerror(error));
+    return -1;
+}
+
+int inheritedSocket()
+{
+    const char* pid = std::getenv("LISTEN_PID");
+    const char* fds = std::getenv("LISTEN_FDS");
+    if (!pid || !fds || std::strtol(pid, nullptr, 10) != ::getpid() || std::strtol(fds, nullptr, 10) < 1)
+        return -1;
+    ::unsetenv("LISTEN_PID");
+    ::unsetenv("LISTEN_FDS");
+    ::unsetenv("LISTEN_FDNAMES");
+    constexpr int kFirst = 3; // the descriptors passed start here
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (::getsockopt(kFirst, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+        std::fprintf(stderr, "covermaker-serve: the descriptor passed by the service manager is no stream socket\n");
+        return -1;
+    }
+    ::fcntl(kFirst, F_SETFD, FD_CLOEXEC);
+    return kFirst;
+}
+
+int run(const Settings& settings, int listenFd, int signalFd, Metrics& metrics)
+{
+    // Ready means ready: the skin engine and the window are built before
+    // the first request is taken, and a broken engine ends the process here.
+    render::CoverWindow window(true);
+    if (!window.ready()) {
+        std::fprintf(stderr, "covermaker-serve: the cover window could not be built\n");
         return 1;
     }
-    const bool v6 = settings.host.find(':') != std::string::npos;
-    std::fprintf(stderr, "covermaker-serve: listening on http://%s%s%s:%d/ (pid %d)\n", v6 ? "[" : "",
-                 settings.host.c_str(), v6 ? "]" : "", port, static_cast<int>(::getpid()));
+    Server server(settings, window, metrics);
+    metrics.enterProcess(::getpid());
+    if (!server.start(listenFd)) {
+        std::fprintf(stderr, "covermaker-serve: the HTTP side could not start\n");
+        return 1;
+    }
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
+    int port = 0;
+    if (bound.ss_family == AF_INET)
+        port = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    else if (bound.ss_family == AF_INET6)
+        port = ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+    const std::string host = addressOf(reinterpret_cast<sockaddr*>(&bound));
+    const bool v6 = bound.ss_family == AF_INET6;
+    std::fprintf(stderr, "covermaker-serve: listening on http://%s%s%s:%d/ (pid %d)\n", v6 ? "[" : "", host.c_str(),
+                 v6 ? "]" : "", port, static_cast<int>(::getpid()));
     std::fflush(stderr);
 
-    // The HTTP side runs on its own thread until stopped; the main thread
-    // draws. Once the HTTP side has finished every request it took, the
-    // main loop ends.
-    std::thread http([&server] {
-        server.listen_after_bind();
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    });
     QSocketNotifier onSignal(signalFd, QSocketNotifier::Read);
+    QTimer done;
+    done.setInterval(50);
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (server.finished())
+            QCoreApplication::quit();
+    });
     bool stopping = false;
     QObject::connect(&onSignal, &QSocketNotifier::activated, [&] {
         signalfd_siginfo info{};
@@ -518,9 +1380,11 @@ int run(const Settings& settings, int signalFd)
         std::fprintf(stderr, "covermaker-serve: %s: finishing the requests in hand, taking no new ones\n",
                      ::strsignal(static_cast<int>(info.ssi_signo)));
         server.stop();
+        done.start();
     });
     QApplication::exec();
-    http.join();
+    server.stopDaemon();
+    metrics.leaveProcess();
     std::fprintf(stderr, "covermaker-serve: stopped\n");
     return 0;
 }

@@ -12,13 +12,13 @@ import re
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import unittest
-import uuid
 from urllib.parse import urlencode
+
+from servelib import Server, accept_queue, multipart, tiny_png, wait_for
 
 SERVE = os.environ["COVER_SERVE_PROGRAM"]
 RENDER = os.environ["COVER_RENDER_PROGRAM"]
@@ -26,79 +26,6 @@ CORPUS = os.environ["COVER_CORPUS_DIR"]
 PHOTO = os.path.join(CORPUS, "jpeg", "libjpeg-turbo", "testorig.jpg")
 KEYS = ["approval", "subject", "volume", "course", "editors", "publisher"]
 TEXTS = ["教育部审定 2026", "数学", "三年级\n上册", "义务教育教科书", "张三\n李四", "封面工坊出版社"]
-
-
-class Server:
-    def __init__(self, *args):
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        self.proc = subprocess.Popen([SERVE, "--listen", "127.0.0.1:0", *args], stderr=subprocess.PIPE, env=env)
-        self.log = []
-        line = self.proc.stderr.readline().decode()
-        m = re.search(r"127\.0\.0\.1:(\d+)/", line)
-        if not m:
-            raise RuntimeError("server did not start: " + line)
-        self.port = int(m.group(1))
-        threading.Thread(target=self._drain, daemon=True).start()
-
-    def _drain(self):
-        for line in self.proc.stderr:
-            self.log.append(line.decode(errors="replace"))
-
-    def request(self, method, path, body=None, headers=None):
-        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
-        c.request(method, path, body=body, headers=headers or {})
-        r = c.getresponse()
-        data = r.read()
-        c.close()
-        return r.status, dict((k.lower(), v) for k, v in r.getheaders()), data
-
-    def logged(self, text, after=0, timeout=10):
-        """The index of the first log line after `after` that holds `text`,
-        waiting for it to arrive."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for i, line in enumerate(self.log[after:], after):
-                if text in line:
-                    return i
-            time.sleep(0.05)
-        raise TimeoutError(f"no log line with {text!r}")
-
-    def sockets(self):
-        """How many sockets the server process holds open."""
-        fd = f"/proc/{self.proc.pid}/fd"
-        return sum(1 for n in os.listdir(fd) if os.readlink(os.path.join(fd, n)).startswith("socket:"))
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-        return self.proc.wait(timeout=30)
-
-
-def multipart(fields, files=()):
-    boundary = uuid.uuid4().hex
-    out = b""
-    for name, value in fields:
-        out += f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"\r\n\r\n".encode()
-        out += (value if isinstance(value, bytes) else value.encode()) + b"\r\n"
-    for name, data in files:
-        out += f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"p\"\r\n".encode()
-        out += b"Content-Type: application/octet-stream\r\n\r\n" + data + b"\r\n"
-    out += f"--{boundary}--\r\n".encode()
-    return out, {"Content-Type": "multipart/form-data; boundary=" + boundary}
-
-
-def tiny_png(width=40, height=30):
-    """An RGB PNG with a gradient, written here (no image library needed)."""
-    import struct
-    import zlib
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    rows = b"".join(b"\0" + b"".join(bytes((x * 6 % 256, y * 8 % 256, 128)) for x in range(width))
-                    for y in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def rendered(*args):
@@ -233,6 +160,7 @@ class ServeTest(unittest.TestCase):
             ("not UTF-8", "GET", "/cover.png?subject=%FF%FE", None, 400, "UTF-8"),
             ("unknown parameter", "GET", "/cover.png?colour=red", None, 400, "unknown parameter"),
             ("twice", "GET", "/cover.png?subject=a&subject=b", None, 400, "twice"),
+            ("twice posted", "POST", "/cover", multipart([("subject", "a"), ("subject", "b")]), 400, "twice"),
             ("bad format", "GET", "/cover.png?format=gif", None, 400, "png or jpg"),
             ("bad format posted", "POST", "/cover", multipart([("format", "tiff")]), 400, "png or jpg"),
             ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422, "JPEG, PNG, WebP"),
@@ -252,9 +180,12 @@ class ServeTest(unittest.TestCase):
                 try:
                     status, h, data = self.server.request(method, path, body, headers)
                 except (ConnectionResetError, BrokenPipeError):
-                    # The server may close the connection once it has refused
-                    # a body too large, before the client has sent it all.
-                    status, h, data = 413, {"content-type": "text/plain"}, b"20 MiB"
+                    # The server refuses a body too large from its headers
+                    # and closes the connection, which may reset it before
+                    # this client has read the answer: then its log says.
+                    self.assertEqual(want, 413, "connection reset")
+                    self.assertTrue(wait_for(lambda: self.server.logged(r"POST /cover 413 ")), "no 413 logged")
+                    continue
                 self.assertEqual(status, want, data[:200])
                 if want >= 400:
                     self.assertTrue(h["content-type"].startswith("text/plain"))
@@ -264,7 +195,7 @@ class ServeTest(unittest.TestCase):
 
     def test_slow_client_is_cut_off(self):
         # A request that never finishes its headers holds a connection for
-        # the read time-out (5 s), no longer; others are served meanwhile.
+        # the header deadline (10 s), no longer; others are served meanwhile.
         s = socket.create_connection(("127.0.0.1", self.server.port))
         s.sendall(b"GET /cover.png HTTP/1.1\r\nHost: x\r\n")
         start = time.monotonic()
@@ -279,16 +210,16 @@ class ServeTest(unittest.TestCase):
         s.close()
 
     def test_one_log_line_per_request(self):
-        # Between two requests of its own, whose lines are waited for: the
-        # request in the middle gets one line, without its query.
-        self.server.request("GET", "/nothing-before")
-        start = self.server.logged("/nothing-before")
-        self.server.request("GET", "/healthz?secret=x")
-        self.server.request("GET", "/nothing-after")
-        end = max(self.server.logged("/nothing-after", start), self.server.logged("GET /healthz", start))
-        lines = [line for line in self.server.log[start + 1:end + 1] if "/nothing-after" not in line]
-        self.assertEqual(len(lines), 1, lines)
-        self.assertIn("GET /healthz", lines[0])
+        # Each request, refused ones too, has one line: address, method,
+        # path without the query, status, bytes, duration.
+        marker = "logged" + str(time.monotonic_ns())
+        self.server.request("GET", f"/healthz?secret={marker}")
+        self.server.request("GET", f"/{marker}?secret=x")
+        self.assertTrue(wait_for(lambda: self.server.logged(rf"GET /{marker}\?")))
+        lines = [line for line in list(self.server.log) if marker in line or "GET /healthz?" in line]
+        self.assertEqual(len(lines), 2, lines)
+        self.assertRegex(lines[0], r"^127\.0\.0\.1 GET /healthz\?\.\.\. 200 3 \d+\.\dms$")
+        self.assertRegex(lines[1], rf"^127\.0\.0\.1 GET /{marker}\?\.\.\. 404 \d+ \d+\.\dms$")
         self.assertNotIn("secret", lines[0])
 
 
@@ -343,18 +274,23 @@ class QueueAndSignalTest(unittest.TestCase):
             photo = f.read()
         body, headers = multipart([("subject", "告别")], [("picture", photo)])
         results = []
+        sent = threading.Semaphore(0)
 
         def slow():
-            results.append(server.request("POST", "/cover", body, headers))
+            c = http.client.HTTPConnection("127.0.0.1", server.port, timeout=60)
+            c.request("POST", "/cover", body=body, headers=headers)
+            sent.release()
+            r = c.getresponse()
+            results.append((r.status, r.read()))
+            c.close()
 
-        idle = server.sockets()
         threads = [threading.Thread(target=slow) for _ in range(3)]
         for t in threads:
             t.start()
-        # Signalled once the server holds all three connections.
-        deadline = time.monotonic() + 10
-        while server.sockets() < idle + 3 and time.monotonic() < deadline:
-            time.sleep(0.01)
+        # Every request sent whole and its connection taken, then the signal.
+        for _ in threads:
+            self.assertTrue(sent.acquire(timeout=30))
+        self.assertTrue(wait_for(lambda: accept_queue(server.port) == 0))
         server.proc.send_signal(signal.SIGTERM)
         for t in threads:
             t.join()
