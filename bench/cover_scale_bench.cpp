@@ -2,12 +2,12 @@
 // draw them (one window, covers one after another), and the search for the
 // font sizes that let a cover's six texts fit.
 #include "app/canvas.h"
-#include "render/renderer.h"
 #include "cover/actions.h"
 #include "cover/control.h"
 #include "cover/core/translabel_settings.h"
 #include "cover/translabelwidget.h"
 #include "platform/gbk.h"
+#include "render/renderer.h"
 #include "testsupport/support.h"
 
 #include <QApplication>
@@ -27,11 +27,11 @@ render::Request request(bool second, int scale)
     r.skinned = false;
     r.scale = scale;
     r.texts = second ? render::CoverTexts{QStringLiteral("经全国中小学教材审定委员会\n2030年初审通过"),
-                                               QStringLiteral("物理"),
-                                               QStringLiteral("9"),
-                                               QStringLiteral("选修 第一册"),
-                                               QStringLiteral("青石书屋 物理课程研究所\n\n物理教育研究开发中心   编著"),
-                                               QStringLiteral("青 石 书 屋 出 版 社")}
+                                          QStringLiteral("物理"),
+                                          QStringLiteral("9"),
+                                          QStringLiteral("选修 第一册"),
+                                          QStringLiteral("青石书屋 物理课程研究所\n\n物理教育研究开发中心   编著"),
+                                          QStringLiteral("青 石 书 屋 出 版 社")}
                      : render::CoverTexts{};
     return r;
 }

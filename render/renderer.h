@@ -3,10 +3,10 @@
 // written as a PNG file.
 #pragma once
 
-#include "render/text_keys.h"
 #include "base/bytes.h"
 #include "base/value.h"
 #include "cover/picture/refusal.h"
+#include "render/text_keys.h"
 
 #include <QApplication>
 #include <QByteArray>
