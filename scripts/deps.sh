@@ -31,7 +31,8 @@ packages=(
 # the desktop-file and AppStream validators, the package checker (lintian),
 # systemd-analyze (the server's unit is scored by it) and the locales the
 # tests run under; for the hosting tests, nginx (the caching proxy in front
-# of the servers), podman with runc and debootstrap (the container image,
+# of the servers), podman with runc, catatonit (the pause process of a pod
+# that `podman kube play` starts) and debootstrap (the container image,
 # built on a Debian 12 base made here, as no image registry need be
 # reachable), promtool from prometheus (the metrics' format) and ss from
 # iproute2.
@@ -44,7 +45,7 @@ test_packages=(
   lintian
   systemd
   locales
-  nginx podman runc debootstrap prometheus iproute2
+  nginx podman runc catatonit debootstrap prometheus iproute2
 )
 # qt6-image-formats-plugins: Qt's WebP reader, which the picture benchmark
 # compares against.
