@@ -106,10 +106,13 @@ class ContainerImage(unittest.TestCase):
         port = hosting.free_port()
         with open(os.path.join(hosting.SOURCE, "deploy", "kubernetes", "deployment.yaml")) as f:
             spec = f.read()
-        # On this machine pods share the host's loopback: one replica, on a
-        # free port.
+        # On this machine pods share the host's network (where podman
+        # maps no ports): one replica, on a free loopback port, its probes
+        # asking that port.
         spec = spec.replace("replicas: 2", "replicas: 1").replace("0.0.0.0:8080", "127.0.0.1:%d" % port)
-        spec = spec.replace("containerPort: 8080", "containerPort: %d" % port)
+        spec = re.sub(r"\n *ports:\n *- \{name: http, containerPort: 8080\}", "", spec)
+        spec = spec.replace("port: http", "port: %d" % port)
+        self.assertNotIn("containerPort", spec)
         with tempfile.NamedTemporaryFile("w", suffix=".yaml", delete=False) as f:
             f.write(spec)
         self.addCleanup(os.unlink, f.name)

@@ -17,8 +17,12 @@ ENV = dict(os.environ, CONTAINERS_CONF=os.path.join(HERE, "containers.conf"))
 
 
 def podman(*args, check=True, capture=True, timeout=1800, **kw):
-    return subprocess.run(["podman", "--runtime", "runc", *args], env=ENV, check=check,
-                          capture_output=capture, timeout=timeout, **kw)
+    done = subprocess.run(["podman", "--runtime", "runc", *args], env=ENV, capture_output=capture,
+                          timeout=timeout, **kw)
+    if check and done.returncode != 0:
+        raise AssertionError("podman %s: exit %d: %s" % (" ".join(args[:2]), done.returncode,
+                                                          (done.stderr or b"").decode(errors="replace")[-2000:]))
+    return done
 
 
 def ensure_base_image():
