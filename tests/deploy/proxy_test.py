@@ -21,38 +21,19 @@ import unittest
 from urllib.parse import urlencode
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "serve"))
 import hosting  # noqa: E402
+import servelib  # noqa: E402
 
-SERVE = os.environ["COVER_SERVE_PROGRAM"]
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 
 
-class Server:
+class Server(servelib.Server):
     """One covermaker-serve process; counts the covers it was asked for from
     its request log."""
 
-    def __init__(self):
-        self.proc = subprocess.Popen([SERVE, "--listen", "127.0.0.1:0"], stderr=subprocess.PIPE,
-                                     env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        self.lines = []
-        first = self.proc.stderr.readline().decode()
-        m = re.search(r"127\.0\.0\.1:(\d+)", first)
-        if not m:
-            raise RuntimeError("server did not start: " + first)
-        self.port = int(m.group(1))
-        threading.Thread(target=self._drain, daemon=True).start()
-
-    def _drain(self):
-        for line in self.proc.stderr:
-            self.lines.append(line.decode(errors="replace"))
-
     def covers(self):
-        return sum(1 for line in self.lines if re.search(r"\b(GET|POST) /cover", line))
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-        self.proc.wait(timeout=30)
+        return sum(1 for line in list(self.log) if re.search(r"\b(GET|POST) /cover", line))
 
 
 class Proxy:
