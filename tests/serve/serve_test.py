@@ -92,6 +92,34 @@ class ServeTest(unittest.TestCase):
         status, _, body = self.server.request("GET", "/cover.png?subject=%E7%89%A9%E7%90%86")
         self.assertEqual((status, body), (200, want))
 
+    def test_cut_texts_are_named_and_fit_and_scale_are_the_renderers(self):
+        # A subject that fits at 60 % of its size, a volume number that
+        # doesn't fit even then.
+        long = ["", "数学与逻辑", "12", "", "", ""]
+        query = urlencode(dict(zip(KEYS, long)))
+        cases = [
+            # query, renderer's options, texts cut
+            ("", [], "subject,volume"),
+            ("&fit=1", ["--fit"], "volume"),
+            ("&fit=1&scale=2", ["--fit", "--scale", "2"], "volume"),
+            ("&scale=2&format=jpg", ["--scale", "2", "jpg"], "subject,volume"),
+        ]
+        for extra, options, cut in cases:
+            with self.subTest(extra):
+                status, headers, body = self.server.request("GET", "/cover.png?" + query + extra)
+                self.assertEqual(status, 200)
+                self.assertEqual(headers.get("x-cover-cut"), cut)
+                self.assertEqual(body, rendered(*options, *long))
+                # Answered from the cache: the same header.
+                _, again, _ = self.server.request("GET", "/cover.png?" + query + extra)
+                self.assertEqual(again.get("x-cover-cut"), cut)
+        status, headers, _ = self.server.request("GET", "/cover.png?subject=%E6%95%B0%E5%AD%A6")
+        self.assertNotIn("x-cover-cut", headers, "nothing cut, nothing named")
+        for bad in ("fit=yes", "scale=3", "scale=", "fit=1&fit=0"):
+            with self.subTest(bad):
+                status, headers, _ = self.server.request("GET", "/cover.png?" + bad)
+                self.assertEqual((status, headers["cache-control"]), (400, "no-store"))
+
     def test_one_window_draws_every_cover_as_a_new_one_would(self):
         # A server draws all its covers in one window, set back between
         # them: a text, a picture or a refused picture left over from the
