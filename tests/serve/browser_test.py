@@ -180,6 +180,19 @@ def main():
         with open(saved, "rb") as f:
             assert f.read() == want, "the saved file is not the cover"
 
+        # A subject its place cuts even drawn smaller: the field says so,
+        # and no longer once it is short again.
+        js("document.querySelector('[name=subject]').select()")
+        tools.send("Input.insertText", {"text": "数学与逻辑思维训练综合实践"}, session)
+        wait_for(lambda: js("document.querySelector('[name=subject]').getAttribute('aria-invalid') !== null && "
+                            "document.getElementById('cut-subject')?.textContent === '太长了，封面上只显示得下一部分'"),
+                 "the subject marked as cut")
+        js("document.querySelector('[name=subject]').select()")
+        tools.send("Input.insertText", {"text": "数学"}, session)
+        wait_for(lambda: js("document.getElementById('cut-subject') === null && "
+                            "document.querySelector('[name=subject]').getAttribute('aria-invalid') === null"),
+                 "the cut note gone")
+
         # The layout: at 360 pixels nothing is wider than the screen.
         assert js("document.documentElement.scrollWidth") <= 360, "the page is wider than a phone"
         shots = os.environ.get("COVER_SCREENSHOT_DIR", work)
