@@ -165,12 +165,18 @@ def fresh_all(n):
     return "GET", "/cover.png?" + texts, None, {}
 
 
+def fresh_2x(n):
+    # A new text at twice the size (scale=2, 1120x1632), for the cost of a
+    # sharp cover beside a 1x one.
+    return "GET", f"/cover.png?scale=2&subject=s{uuid.uuid4().hex[:12]}", None, {}
+
+
 def text_rows(proc, port, procs):
     for clients in (1, 8, 64, 256):
         c0 = cpu_seconds(proc.pid)
         r = run_load(port, clients, 3000 if not QUICK else 800, cached)
         row("GET cached texts", clients, r, cpu_seconds(proc.pid) - c0, procs)
-    for name, make in (("GET new texts", fresh), ("GET six new texts", fresh_all)):
+    for name, make in (("GET new texts", fresh), ("GET six new texts", fresh_all), ("GET new texts, 2x", fresh_2x)):
         for clients in (1, 8, 64, 256):
             c0 = cpu_seconds(proc.pid)
             r = run_load(port, clients, 1000 if not QUICK else 300, make)
