@@ -37,7 +37,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs"
 
 # ---- 3. The whole window under AddressSanitizer and UndefinedBehaviorSanitizer
-# A gcc tree of the program alone (and the one library the end-to-end skin
+# A gcc tree of the program (with the renderer and the drop target that
+# end-to-end tests compare against and drag to, and the one library the skin
 # test plants), built with both sanitizers, and the end-to-end flows run in
 # it: start, compose, loading pictures, copying the cover, closing. The
 # sanitizers write their reports into a folder of their own, so a report
@@ -48,7 +49,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 asan_reports=$(mktemp -d)
 CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCOVER_SANITIZE=ON -DBUILD_TESTING=ON -DCOVER_BENCH=OFF >/dev/null
-cmake --build "$root/build-asan" -j "$jobs" --target covermaker skin_marker_engine
+cmake --build "$root/build-asan" -j "$jobs" --target covermaker covermaker-render droptarget skin_marker_engine
 DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$asan_reports/asan \
   LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$asan_reports/ubsan \
