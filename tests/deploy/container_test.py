@@ -105,16 +105,16 @@ class ContainerImage(unittest.TestCase):
     def test_the_kubernetes_deployment_serves_a_cover(self):
         port = hosting.free_port()
         with open(os.path.join(hosting.SOURCE, "deploy", "kubernetes", "deployment.yaml")) as f:
-            spec = f.read()
+            manifest = f.read()
         # On this machine pods share the host's network (where podman
         # maps no ports): one replica, on a free loopback port, its probes
         # asking that port.
-        spec = spec.replace("replicas: 2", "replicas: 1").replace("0.0.0.0:8080", "127.0.0.1:%d" % port)
-        spec = re.sub(r"\n *ports:\n *- \{name: http, containerPort: 8080\}", "", spec)
-        spec = spec.replace("port: http", "port: %d" % port)
-        self.assertNotIn("containerPort", spec)
+        manifest = manifest.replace("replicas: 2", "replicas: 1").replace("0.0.0.0:8080", "127.0.0.1:%d" % port)
+        manifest = re.sub(r"\n *ports:\n *- \{name: http, containerPort: 8080\}", "", manifest)
+        manifest = manifest.replace("port: http", "port: %d" % port)
+        self.assertNotIn("containerPort", manifest)
         with tempfile.NamedTemporaryFile("w", suffix=".yaml", delete=False) as f:
-            f.write(spec)
+            f.write(manifest)
         self.addCleanup(os.unlink, f.name)
         hosting.podman("kube", "play", "--network", "host", f.name)
         self.addCleanup(hosting.podman, "kube", "down", f.name, check=False)
