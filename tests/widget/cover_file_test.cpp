@@ -1,7 +1,7 @@
 // The cover out of the window: Ctrl+S through the save dialog, the copy,
 // and the context menu that offers them over the cover.
 #include "dialog_driver.h"
-#include "window_test.h"
+#include "saving_window_test.h"
 
 #include "app/canvas.h"
 #include "app/coveractions.h"
@@ -31,7 +31,7 @@ using namespace testsupport;
 
 namespace {
 
-class CoverFile : public WindowTest {
+class CoverFile : public SavingWindowTest {
 protected:
     void SetUp() override
     {
@@ -43,24 +43,8 @@ protected:
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
         dirs.write(("XDG_PICTURES_DIR=\"" + path("图片") + "\"\n").toUtf8());
         dirs.close();
-        configBefore = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-        app::forgetSaveFolder();
-        WindowTest::SetUp();
+        SavingWindowTest::SetUp();
     }
-    void TearDown() override
-    {
-        rejectOpenDialogs();
-        WindowTest::TearDown();
-        QApplication::clipboard()->clear();
-        app::forgetSaveFolder();
-        if (configBefore.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configBefore);
-    }
-
-    QString path(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
     void press(int key, Qt::KeyboardModifiers mods)
     {
         QWidget* target = QApplication::focusWidget();
@@ -102,9 +86,6 @@ protected:
         form->set(idOf(form->layout(), label), cover::core::TransLabelSettings::kCaption, gbk(utf8));
         settle();
     }
-
-    QTemporaryDir dir;
-    QByteArray configBefore;
 };
 
 // The largest difference of any channel of any pixel, and the mean.

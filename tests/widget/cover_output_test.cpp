@@ -2,7 +2,7 @@
 // texts the cover doesn't show yet, the note after a save or a copy, and
 // what a drag of the cover carries.
 #include "dialog_driver.h"
-#include "window_test.h"
+#include "saving_window_test.h"
 
 #include "app/canvas.h"
 #include "app/coveractions.h"
@@ -31,28 +31,8 @@ using namespace testsupport;
 
 namespace {
 
-class CoverOutput : public WindowTest {
+class CoverOutput : public SavingWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        configBefore = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-        WindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        rejectOpenDialogs();
-        WindowTest::TearDown();
-        QApplication::clipboard()->clear();
-        app::forgetSaveFolder();
-        if (configBefore.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configBefore);
-    }
-
-    QString path(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
     std::uint32_t id(const char* name) const { return idOf(form->layout(), name); }
     std::string subjectOnCover() { return base::asText(form->get(id("透明标签1"), kCaption)); }
     void typeSubject(const char* utf8)
@@ -75,8 +55,6 @@ protected:
     app::CoverNote* note() const { return form->window()->findChild<app::CoverNote*>(); }
 
     static constexpr int kCaption = cover::core::TransLabelSettings::kCaption;
-    QTemporaryDir dir;
-    QByteArray configBefore;
 };
 
 TEST_F(CoverOutput, EachAnswerToTheQuestionTakesItsCover)
