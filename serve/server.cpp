@@ -727,8 +727,8 @@ std::string tabIcon(base::ByteView ico)
     if (kept.empty())
         return whole;
     std::string out = whole.substr(0, 4);
-    out += static_cast<char>(kept.size());
-    out += '\0';
+    out += static_cast<char>(kept.size() & 0xff);
+    out += static_cast<char>(kept.size() >> 8);
     std::string images;
     const std::size_t first = 6 + 16 * kept.size();
     for (const std::size_t entry : kept) {
@@ -1172,9 +1172,6 @@ private:
         return answer(c, r, 200, page_.fill(base, texts, presets_), "text/html; charset=utf-8", headers);
     }
 
-    // A GET cover depends on nothing but its address and the program's
-    // version, so it is cached here and by clients, and an unchanged one is
-    // answered by its tag alone.
     // The program's own icon, for the browser's tab.
     MHD_Result icon(MHD_Connection* c, Request* r)
     {
@@ -1186,8 +1183,10 @@ private:
         return answer(c, r, 200, icon_, "image/x-icon", headers);
     }
 
-    // /cover.png, or /cover.jpg (`jpeg`), whose format is JPEG whatever the
-    // format field says.
+    // A GET cover depends on nothing but its address and the program's
+    // version, so it is cached here and by clients, and an unchanged one is
+    // answered by its tag alone. /cover.png, or /cover.jpg (`jpeg`), whose
+    // format is JPEG and can't be asked otherwise.
     MHD_Result coverByAddress(MHD_Connection* c, Request* r, bool jpeg)
     {
         struct Args {
