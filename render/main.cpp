@@ -3,6 +3,7 @@
 // display: the window is built on the offscreen platform and never shown on
 // a screen.
 #include "app/identity.h"
+#include "assets/cover_styles.h"
 #include "render/output.h"
 #include "render/renderer.h"
 
@@ -141,6 +142,15 @@ int main(int argc, char** argv)
             if (scale != "1" && scale != "2")
                 return render::usageError(kProgram, "--scale takes 1 or 2, not " + scale);
             request.scale = scale[0] - '0';
+        } else if (a == "--style") {
+            std::string style;
+            if (!value(style))
+                return render::usageError(kProgram, a + " needs a name: " + assets::coverStyleNames());
+            const auto index = assets::findCoverStyle(style);
+            if (!index)
+                return render::usageError(
+                    kProgram, "unknown style \"" + style + "\" (styles: " + assets::coverStyleNames() + ")");
+            request.style = *index;
         } else if (a == "--no-skin") {
             request.skinned = false;
         } else {
