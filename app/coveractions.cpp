@@ -5,6 +5,7 @@
 #include "app/coverquestion.h"
 #include "app/form.h"
 #include "app/mainwindow.h"
+#include "assets/cover_styles.h"
 #include "cover/actions.h"
 #include "cover/colours.h"
 #include "cover/commondlghost.h"
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -23,15 +25,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageWriter>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstddef>
 
 namespace app {
 
@@ -293,6 +299,22 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
         menu->addAction(QStringLiteral("长文字自动缩小"), this, [this](bool on) { setTextsShrinkToFit(form_, on); });
     fit->setCheckable(true);
     fit->setChecked(textsShrinkToFit(form_));
+    // The cover's look, for this window only as the fitting is; the texts
+    // stay as composed, whatever the boxes hold meanwhile.
+    QMenu* styles = menu->addMenu(QStringLiteral("封面样式"));
+    auto* group = new QActionGroup(styles);
+    group->setExclusive(true);
+    const std::size_t current = coverStyle(form_);
+    const auto list = assets::coverStyles();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor::fromRgb(static_cast<QRgb>(list[i].swatch)));
+        QAction* style = styles->addAction(QIcon(swatch), QString::fromUtf8(list[i].name), this,
+                                           [this, i] { setCoverStyle(form_, i); });
+        style->setCheckable(true);
+        style->setChecked(i == current);
+        group->addAction(style);
+    }
     return menu;
 }
 
