@@ -256,8 +256,8 @@ TEST_F(CoverFile, AFailingSaveSaysSoAndLeavesNoFile)
 
 TEST_F(CoverFile, TheCoversContextMenu)
 {
-    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图",
-                           "长文字自动缩小", "封面样式"};
+    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V",
+                           "恢复默认插图",      "长文字自动缩小",         "封面样式"};
     // The menu the right button brings up over a widget, its entries and
     // whether pasting is offered; `choose` picks an entry by its start.
     bool restoreEnabled = false;
