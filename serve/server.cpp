@@ -610,8 +610,9 @@ const char* coverFormat(const std::string& value)
 
 // The fields beside the texts, in a query or a form: format (png, jpg),
 // fit (0, 1: long texts drawn smaller rather than cut), scale (1, 2:
-// 560x816 or 1120x1632) and style (a cover style's subject or pinyin). False when `name` is none of them; `error` is
-// set when its value is not one of those.
+// 560x816 or 1120x1632) and style (a cover style's subject or pinyin).
+// False when `name` is none of them; `error` is set when its value is not
+// one of those.
 bool optionField(const std::string& name, const std::string& value, Drawer::Job& job, std::optional<Refusal>& error)
 {
     if (name == "format") {
