@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
@@ -112,6 +113,28 @@ bool isPictureFile(const QString& path)
     return cover::picture::recognise(base::ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()),
                                                     static_cast<std::size_t>(head.size())))
         != cover::picture::Kind::None;
+}
+
+// A style's entry in the menu: a square of its colour, with a tick on it
+// for the style in use (a menu entry with an icon shows no tick of its own).
+QIcon styleIcon(std::uint32_t rgb, bool current)
+{
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    p.setBrush(QColor::fromRgb(static_cast<QRgb>(rgb)));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+    if (current) {
+        const QPointF tick[] = {{4, 8.5}, {7, 11.5}, {12.5, 4.5}};
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0, 140), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tick, 3);
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tick, 3);
+    }
+    return QIcon(icon);
 }
 
 } // namespace
@@ -307,10 +330,8 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
     const std::size_t current = coverStyle(form_);
     const auto list = assets::coverStyles();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        QPixmap swatch(12, 12);
-        swatch.fill(QColor::fromRgb(static_cast<QRgb>(list[i].swatch)));
-        QAction* style = styles->addAction(QIcon(swatch), QString::fromUtf8(list[i].name), this,
-                                           [this, i] { setCoverStyle(form_, i); });
+        QAction* style = styles->addAction(styleIcon(list[i].swatch, i == current), QString::fromUtf8(list[i].name),
+                                           this, [this, i] { setCoverStyle(form_, i); });
         style->setCheckable(true);
         style->setChecked(i == current);
         group->addAction(style);
