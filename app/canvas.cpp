@@ -2,6 +2,7 @@
 
 #include "app/form.h"
 #include "assets/assets.h"
+#include "assets/cover_styles.h"
 #include "base/entry_ids.h"
 #include "cover/actions.h"
 #include "cover/control.h"
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace app {
 
 QWidget* canvasWidget(Form& form)
@@ -23,13 +26,16 @@ QWidget* canvasWidget(Form& form)
 
 namespace {
 
-// The stored layout's two pictures get their 2x drawings, once.
+// The stored layout's two pictures and the cover styles' templates get
+// their 2x drawings, once.
 void addSharperBuiltInPictures(Form& form)
 {
     static bool added = false;
     if (added)
         return;
     added = true;
+    for (const assets::CoverStyle& style : assets::coverStyles())
+        cover::PicBoxWidget::addSharperPicture(style.picture, style.pictureAt2x);
     const std::pair<std::uint32_t, base::ByteView> pictures[] = {
         {base::entry::PicBox1, assets::coverTemplateAt2x()},
         {base::entry::PicBox2, assets::illustrationAt2x()},
@@ -70,6 +76,28 @@ QImage canvasImage(Form& form, int scale)
     w->render(&image);
     image.setDevicePixelRatio(1);
     return image;
+}
+
+void setCoverStyle(Form& form, std::size_t index)
+{
+    const auto styles = assets::coverStyles();
+    if (index >= styles.size() || !form.control(base::entry::PicBox1))
+        return;
+    const base::ByteView picture = styles[index].picture;
+    form.set(base::entry::PicBox1, cover::core::PicBoxSettings::kPicture, base::Bytes(picture.begin(), picture.end()));
+}
+
+std::size_t coverStyle(Form& form)
+{
+    if (!form.control(base::entry::PicBox1))
+        return 0;
+    const base::Value held = form.get(base::entry::PicBox1, cover::core::PicBoxSettings::kPicture);
+    const base::Bytes* bytes = std::get_if<base::Bytes>(&held);
+    const auto styles = assets::coverStyles();
+    for (std::size_t i = 0; bytes && i < styles.size(); ++i)
+        if (std::equal(bytes->begin(), bytes->end(), styles[i].picture.begin(), styles[i].picture.end()))
+            return i;
+    return 0;
 }
 
 void setTextsShrinkToFit(Form& form, bool on)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <vector>
 
 class QWidget;
@@ -22,6 +23,14 @@ QWidget* canvasWidget(Form& form);
 // their 2x drawings and any other picture decoded for the larger frame. The
 // image's device pixel ratio stays 1: it is a picture of that many pixels.
 QImage canvasImage(Form& form, int scale = 1);
+
+// Draws the cover in style `index` of assets::coverStyles() (0, 语文: the
+// stored layout's own picture): the canvas's picture changes, the texts on
+// it stay as they are. An index out of range changes nothing.
+void setCoverStyle(Form& form, std::size_t index);
+// The style the canvas's picture is drawn in now (0 for a picture that is
+// none of theirs).
+std::size_t coverStyle(Form& form);
 
 // Whether the six cover texts shrink to fit their places (see
 // cover::TransLabelWidget::setShrinkToFit); off in a new window.

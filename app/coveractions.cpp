@@ -5,6 +5,7 @@
 #include "app/coverquestion.h"
 #include "app/form.h"
 #include "app/mainwindow.h"
+#include "assets/cover_styles.h"
 #include "cover/actions.h"
 #include "cover/colours.h"
 #include "cover/commondlghost.h"
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -23,15 +25,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageWriter>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstddef>
 
 namespace app {
 
@@ -106,6 +113,28 @@ bool isPictureFile(const QString& path)
     return cover::picture::recognise(base::ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()),
                                                     static_cast<std::size_t>(head.size())))
         != cover::picture::Kind::None;
+}
+
+// A style's entry in the menu: a square of its colour, with a tick on it
+// for the style in use (a menu entry with an icon shows no tick of its own).
+QIcon styleIcon(std::uint32_t rgb, bool current)
+{
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    p.setBrush(QColor::fromRgb(static_cast<QRgb>(rgb)));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+    if (current) {
+        const QPointF tick[] = {{4, 8.5}, {7, 11.5}, {12.5, 4.5}};
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0, 140), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tick, 3);
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tick, 3);
+    }
+    return QIcon(icon);
 }
 
 } // namespace
@@ -293,6 +322,20 @@ QMenu* CoverActions::makeMenu(QWidget* parent)
         menu->addAction(QStringLiteral("长文字自动缩小"), this, [this](bool on) { setTextsShrinkToFit(form_, on); });
     fit->setCheckable(true);
     fit->setChecked(textsShrinkToFit(form_));
+    // The cover's look, for this window only as the fitting is; the texts
+    // stay as composed, whatever the boxes hold meanwhile.
+    QMenu* styles = menu->addMenu(QStringLiteral("封面样式"));
+    auto* group = new QActionGroup(styles);
+    group->setExclusive(true);
+    const std::size_t current = coverStyle(form_);
+    const auto list = assets::coverStyles();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        QAction* style = styles->addAction(styleIcon(list[i].swatch, i == current), QString::fromUtf8(list[i].name),
+                                           this, [this, i] { setCoverStyle(form_, i); });
+        style->setCheckable(true);
+        style->setChecked(i == current);
+        group->addAction(style);
+    }
     return menu;
 }
 

@@ -6,8 +6,8 @@ extern const unsigned char stored_layout_data[];
 extern const std::size_t stored_layout_data_size;
 extern const unsigned char app_icon_data[];
 extern const std::size_t app_icon_data_size;
-extern const unsigned char cover_template_2x_data[];
-extern const std::size_t cover_template_2x_data_size;
+extern const unsigned char cover_yuwen_2x_data[];
+extern const std::size_t cover_yuwen_2x_data_size;
 extern const unsigned char illustration_2x_data[];
 extern const std::size_t illustration_2x_data_size;
 
@@ -25,7 +25,7 @@ base::ByteView applicationIcon()
 
 base::ByteView coverTemplateAt2x()
 {
-    return {cover_template_2x_data, cover_template_2x_data_size};
+    return {cover_yuwen_2x_data, cover_yuwen_2x_data_size};
 }
 
 base::ByteView illustrationAt2x()

@@ -3,6 +3,7 @@
 // display: the window is built on the offscreen platform and never shown on
 // a screen.
 #include "app/identity.h"
+#include "assets/cover_styles.h"
 #include "render/output.h"
 #include "render/renderer.h"
 
@@ -48,6 +49,10 @@ constexpr const char* kUsage =
     "                           to 60 % of its size, rather than cut it\n"
     "      --scale N            1 (the default) or 2: the same cover drawn at\n"
     "                           twice the pixels across, sharp on a phone\n"
+    "      --style NAME         the cover's look: 语文 (the default, yellow), 数学,\n"
+    "                           英语, 物理, 化学 or 历史, each in its subject's\n"
+    "                           colours with its pinyin across the top; the\n"
+    "                           pinyin (shuxue, ...) names a style too\n"
     "      --no-skin            leave the start skin off (the strips of button-face\n"
     "                           colour at the cover's edges take the plain colour)\n"
     "  -h, --help               show this text\n"
@@ -141,6 +146,15 @@ int main(int argc, char** argv)
             if (scale != "1" && scale != "2")
                 return render::usageError(kProgram, "--scale takes 1 or 2, not " + scale);
             request.scale = scale[0] - '0';
+        } else if (a == "--style") {
+            std::string style;
+            if (!value(style))
+                return render::usageError(kProgram, a + " needs a name: " + assets::coverStyleNames());
+            const auto index = assets::findCoverStyle(style);
+            if (!index)
+                return render::usageError(
+                    kProgram, "unknown style \"" + style + "\" (styles: " + assets::coverStyleNames() + ")");
+            request.style = *index;
         } else if (a == "--no-skin") {
             request.skinned = false;
         } else {

@@ -4,6 +4,7 @@
 #include "app/identity.h"
 #include "app/startup.h"
 #include "assets/assets.h"
+#include "assets/cover_styles.h"
 #include "base/entry_ids.h"
 #include "cover/actions.h"
 #include "cover/core/editbox_settings.h"
@@ -436,6 +437,8 @@ void CoverWindow::reset()
         form_->set(base::entry::PicBox2, cover::core::PicBoxSettings::kPicture, builtInPicture_);
     if (std::exchange(fitting_, false))
         app::setTextsShrinkToFit(*form_, false);
+    if (std::exchange(styleChanged_, false))
+        app::setCoverStyle(*form_, 0);
 }
 
 Drawn CoverWindow::draw(const Request& request)
@@ -447,6 +450,10 @@ Drawn CoverWindow::draw(const Request& request)
     }
     if (request.scale != 1 && request.scale != 2) {
         drawn.error = QStringLiteral("a cover is drawn at scale 1 or 2, not %1").arg(request.scale);
+        return drawn;
+    }
+    if (request.style >= assets::coverStyles().size()) {
+        drawn.error = QStringLiteral("there is no cover style %1").arg(request.style);
         return drawn;
     }
     base::Bytes picture;
@@ -478,6 +485,10 @@ Drawn CoverWindow::draw(const Request& request)
     if (request.fit) {
         app::setTextsShrinkToFit(*form_, true);
         fitting_ = true;
+    }
+    if (request.style != 0) {
+        app::setCoverStyle(*form_, request.style);
+        styleChanged_ = true;
     }
     // What a user does: rewrite the boxes, press 生成效果, load the picture.
     for (std::size_t i = 0; i < 6; ++i) {

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ struct Request {
     // 1: the 560x816 cover; 2: the same cover drawn at 1120x1632
     // (app::canvasImage). Nothing else is drawn.
     int scale = 1;
+    // The cover style, an index into assets::coverStyles(); 0 is 语文.
+    std::size_t style = 0;
 };
 
 // What drawing a cover found besides its pixels.
@@ -142,6 +145,7 @@ private:
     std::array<bool, 6> textChanged_{};
     bool pictureChanged_ = false;
     bool fitting_ = false;
+    bool styleChanged_ = false;
 };
 
 // A cover from a window of its own: CoverWindow(request.skinned), once.

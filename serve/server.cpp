@@ -5,6 +5,7 @@
 
 #include "app/identity.h"
 #include "assets/assets.h"
+#include "assets/cover_styles.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 #include "cover/picture/probe.h"
@@ -64,7 +65,7 @@ constexpr std::size_t kMaxUriBytes = 8192;
 
 // What a posted picture may be, for the messages that refuse one.
 const std::string kKindsTaken = cover::picture::kindsInWords(true);
-const std::string kKnownFields = render::textKeyList() + ", format, fit, scale";
+const std::string kKnownFields = render::textKeyList() + ", format, fit, scale, style";
 
 // The server's own refusals: status, the stable code a program can test
 // and the sentence people read. Picture refusals come from the picture
@@ -612,9 +613,10 @@ const char* coverFormat(const std::string& value)
 }
 
 // The fields beside the texts, in a query or a form: format (png, jpg),
-// fit (0, 1: long texts drawn smaller rather than cut) and scale (1, 2:
-// 560x816 or 1120x1632). False when `name` is none of them; `error` is set
-// when its value is not one of those.
+// fit (0, 1: long texts drawn smaller rather than cut), scale (1, 2:
+// 560x816 or 1120x1632) and style (a cover style's subject or pinyin).
+// False when `name` is none of them; `error` is set when its value is not
+// one of those.
 bool optionField(const std::string& name, const std::string& value, Drawer::Job& job, std::optional<Refusal>& error)
 {
     if (name == "format") {
@@ -629,6 +631,12 @@ bool optionField(const std::string& name, const std::string& value, Drawer::Job&
         if (value != "1" && value != "2")
             error = refusal(400, "bad-scale", "scale must be 1 or 2");
         job.request.scale = value == "2" ? 2 : 1;
+    } else if (name == "style") {
+        const auto style = assets::findCoverStyle(value);
+        if (!style)
+            error = refusal(400, "unknown-style",
+                            "style must be one of " + assets::coverStyleNames() + " (or its pinyin, as shuxue)");
+        job.request.style = style.value_or(0);
     } else {
         return false;
     }
@@ -1236,6 +1244,10 @@ private:
         add(QByteArray::number(job->request.scale));
         for (const auto& text : job->request.texts)
             add(text ? '=' + text->toUtf8() : QByteArray());
+        // 语文, the style of a request that names none, keeps the key (and
+        // the ETag) covers had before there were styles.
+        if (job->request.style != 0)
+            add("style:" + QByteArray(assets::coverStyles()[job->request.style].pinyin));
         const std::string etag = quoted(QCryptographicHash::hash(key, QCryptographicHash::Sha256));
         if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), etag))
             return answer(c, r, 304, "", nullptr, {{"ETag", etag}, {"Cache-Control", "public, max-age=86400"}});

@@ -7,6 +7,7 @@
 #include "app/identity.h"
 #include "app/startup.h"
 #include "assets/assets.h"
+#include "assets/cover_styles.h"
 #include "cover/actions.h"
 #include "cover/control.h"
 #include "cover/core/editbox_settings.h"
@@ -337,15 +338,19 @@ double gradientEnergy(const QImage& image, const QRect& box)
 TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
 {
     const QString picture = QStringLiteral(COVER_CORPUS_DIR "/jpeg/libjpeg-turbo/testorig.jpg");
+    // `style`: the cover style whose 2x drawing the band must be, if any.
     struct Case {
         const char* what;
         QStringList args;
+        int style;
     } cases[] = {
-        {"preset", {}},
+        {"preset", {}, 0},
         {"new texts and a picture",
          withTexts({QStringLiteral("-i"), picture},
                    {"经全国中小学教材审定委员会\n2030年初审通过", "物理", "9", "选修 第一册",
-                    "青石书屋 物理课程研究所\n\n物理教育研究开发中心   编著", "青石书屋出版社"})},
+                    "青石书屋 物理课程研究所\n\n物理教育研究开发中心   编著", "青石书屋出版社"}),
+         -1},
+        {"the 化学 style", {QStringLiteral("--style"), QStringLiteral("化学")}, 4},
     };
     // The subject's place on the cover.
     const QRect subject(129, 140, 263, 76);
@@ -369,12 +374,13 @@ TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
         EXPECT_GT(sharp, 1.5 * soft);
         std::printf("%s: halved 2x vs 1x, mean %.2f levels; subject's edges %.0f at 2x, %.0f enlarged\n", c.what, mean,
                     sharp, soft);
-        if (c.args.isEmpty()) {
+        if (c.style >= 0) {
             // The cover picture is its 2x drawing, pixel for pixel where
             // nothing lies over it (the band above the approval note).
             cover::picture::Options options;
             options.allFrames = false;
-            auto decoded = cover::picture::decode(assets::coverTemplateAt2x(), options);
+            auto decoded =
+                cover::picture::decode(assets::coverStyles()[static_cast<std::size_t>(c.style)].pictureAt2x, options);
             ASSERT_TRUE(decoded.picture);
             const QImage drawn =
                 cover::adoptImage(std::move(decoded.picture->frames.front()), cover::FrameAlpha::Opaque)
@@ -384,6 +390,79 @@ TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
             EXPECT_EQ(large.copy(band), drawn.copy(band));
         }
     }
+}
+
+// Every style is the same cover in other colours: the illustration frame
+// and the strips beside the cover picture are untouched, the band is not,
+// and each text's ink stands on the same pixels as on 语文's cover (dark
+// letters dark, white ones on the disc and the bar white).
+TEST(Renderer, EachStyleRecoloursTheCoverAndKeepsItsTextsInPlace)
+{
+    const auto texts = withTexts({},
+                                 {"经全国中小学教材审定委员会\n2004年初审通过", "几何", "7", "必修",
+                                  "青石书屋 课程教材研究所\n\n数理化教育研究开发中心   编著", "青石书屋出版社"});
+    const Rendered plain = runRenderer(texts);
+    const Rendered yuwen = runRenderer(texts + QStringList{QStringLiteral("--style"), QStringLiteral("语文")});
+    ASSERT_EQ(plain.code, 0);
+    EXPECT_EQ(yuwen.png, plain.png) << "语文 is the cover without a style";
+    const QImage base = QImage::fromData(plain.png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(base.size(), QSize(560, 816));
+
+    const QRect frame(2, 352, 550, 456); // the illustration frame
+    const QRect band(0, 0, 553, 130); // the band above the subject
+    const QRect darkTexts[] = {{28, 34, 130, 30}, {129, 140, 263, 76}, {181, 267, 240, 80}};
+    const QRect whiteTexts[] = {{403, 164, 26, 35}, {262, 216, 56, 24}}; // on the disc and the bar
+    auto dark = [](QRgb p) { return qGray(p) < 60; };
+    auto white = [](QRgb p) { return qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) > 235; };
+    // Pixels where `is` holds in one image but its looser form fails in the other.
+    auto strays = [](const QImage& a, const QImage& b, const QRect& r, auto is, auto loose) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += (is(a.pixel(x, y)) && !loose(b.pixel(x, y))) || (is(b.pixel(x, y)) && !loose(a.pixel(x, y)));
+        return n;
+    };
+    auto darkish = [](QRgb p) { return qGray(p) < 110; };
+    auto whitish = [](QRgb p) { return qRed(p) > 215 && qGreen(p) > 215 && qBlue(p) > 215; };
+
+    const auto styles = assets::coverStyles();
+    for (std::size_t i = 1; i < styles.size(); ++i) {
+        SCOPED_TRACE(styles[i].name);
+        // By the pinyin, as a user without a Chinese keyboard names it.
+        const Rendered run = runRenderer(
+            texts + QStringList{QStringLiteral("--style"), QString::fromLatin1(styles[i].pinyin).toLower()});
+        ASSERT_EQ(run.code, 0);
+        const QImage styled = QImage::fromData(run.png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(styled.size(), base.size());
+        EXPECT_EQ(styled.copy(frame), base.copy(frame));
+        EXPECT_EQ(styled.copy(553, 0, 7, 816), base.copy(553, 0, 7, 816));
+        EXPECT_EQ(styled.copy(0, 811, 560, 5), base.copy(0, 811, 560, 5));
+        EXPECT_GT(meanDifference(styled.copy(band), base.copy(band)), 25.0);
+        // The swatch is the band's colour at the top of the cover.
+        const QColor top = styled.pixelColor(280, 2), swatch = QColor::fromRgb(styles[i].swatch);
+        EXPECT_LT(std::abs(top.red() - swatch.red()) + std::abs(top.green() - swatch.green())
+                      + std::abs(top.blue() - swatch.blue()),
+                  40);
+        for (const QRect& r : darkTexts)
+            EXPECT_EQ(strays(styled, base, r, dark, darkish), 0) << "dark text in " << r.x() << "," << r.y();
+        for (const QRect& r : whiteTexts)
+            EXPECT_EQ(strays(styled, base, r, white, whitish), 0) << "white text in " << r.x() << "," << r.y();
+    }
+
+    // A name that is no style is bad usage, and the message names them all.
+    for (const char* wrong : {"地理", "", "yuwen2"}) {
+        const Rendered run = runRenderer({QStringLiteral("--style"), QString::fromUtf8(wrong)});
+        EXPECT_EQ(run.code, 2) << wrong;
+        EXPECT_TRUE(run.png.isEmpty()) << wrong;
+        for (const auto& style : styles)
+            EXPECT_TRUE(run.notes.join(u'\n').contains(QString::fromUtf8(style.name))) << wrong;
+    }
+    QProcess help;
+    help.start(QStringLiteral(COVER_RENDER_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    for (const auto& style : styles)
+        EXPECT_TRUE(usage.contains(QString::fromUtf8(style.name))) << style.name;
 }
 
 // The PNG writer keeps the last cover's bands and copies those that did not

@@ -293,6 +293,42 @@ class ServeTest(unittest.TestCase):
                 status, headers, _ = self.server.request("GET", "/cover.png?" + bad)
                 self.assertEqual((status, headers["cache-control"]), (400, "no-store"))
 
+    def test_styles_are_the_renderers_and_part_of_the_tag(self):
+        texts = ["教育部审定 2026", "数学", "7", "义务教育教科书", "张三\n李四", "封面工坊出版社"]
+        query = urlencode(dict(zip(KEYS, texts)))
+        tags = {}
+        for style, extra, options in [
+            ("", {}, []),
+            ("语文", {"style": "语文"}, []),
+            ("数学", {"style": "数学"}, ["--style", "数学"]),
+            ("shuxue", {"style": "shuxue"}, ["--style", "数学"]),
+            ("数学 2x", {"style": "数学", "scale": "2"}, ["--style", "数学", "--scale", "2"]),
+            ("历史 jpg", {"style": "LISHI", "format": "jpg"}, ["--style", "历史", "jpg"]),
+        ]:
+            with self.subTest(style):
+                status, headers, body = self.server.request("GET", "/cover.png?" + query + "&" + urlencode(extra))
+                self.assertEqual(status, 200, body[:200])
+                self.assertEqual(body, rendered(*options, *texts))
+                tags[style] = headers["etag"]
+        self.assertEqual(tags["语文"], tags[""], "语文 is the cover as before")
+        self.assertEqual(tags["shuxue"], tags["数学"], "one style, two names")
+        self.assertEqual(len(set(tags.values())), 4)
+        body_, headers_ = multipart(list(zip(KEYS, texts)) + [("style", "化学")])
+        status, _, body = self.server.request("POST", "/cover", body_, headers_)
+        self.assertEqual((status, body), (200, rendered("--style", "化学", *texts)), "posted")
+        choices = ["语文", "数学", "英语", "物理", "化学", "历史"]
+        for path, payload in [("/cover.png?style=%E5%9C%B0%E7%90%86", None),
+                              ("/cover", multipart([("style", "yuwen ")]))]:
+            with self.subTest(path):
+                body_, headers_ = payload if payload else (None, {})
+                status, _, data = self.server.request("GET" if payload is None else "POST", path, body_,
+                                                      dict(headers_, Accept="application/json"))
+                self.assertEqual(status, 400)
+                refusal = json.loads(data)
+                self.assertEqual(refusal["code"], "unknown-style")
+                for name in choices:
+                    self.assertIn(name, refusal["message"])
+
     def test_one_window_draws_every_cover_as_a_new_one_would(self):
         # A server draws all its covers in one window, set back between
         # them: a text, a picture or a refused picture left over from the

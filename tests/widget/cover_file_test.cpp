@@ -256,8 +256,8 @@ TEST_F(CoverFile, AFailingSaveSaysSoAndLeavesNoFile)
 
 TEST_F(CoverFile, TheCoversContextMenu)
 {
-    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V", "恢复默认插图",
-                           "长文字自动缩小"};
+    const QStringList want{"保存封面…\tCtrl+S", "复制封面\tCtrl+Shift+C", "粘贴图片\tCtrl+Shift+V",
+                           "恢复默认插图",      "长文字自动缩小",         "封面样式"};
     // The menu the right button brings up over a widget, its entries and
     // whether pasting is offered; `choose` picks an entry by its start.
     bool restoreEnabled = false;
@@ -395,4 +395,74 @@ TEST_F(CoverFile, LongTextsShrinkFromTheMenuAndTheSharpKindSavesAt2x)
     EXPECT_TRUE(chooseFitting());
     EXPECT_FALSE(app::textsShrinkToFit(*form));
     EXPECT_EQ(app::canvasImage(*form), cut);
+}
+
+TEST_F(CoverFile, AStyleFromTheMenuRedrawsTheCoverWithTheTextsAsComposed)
+{
+    // Picks `style` in the menu's 封面样式 over the cover; the styles it
+    // offered and the one ticked before.
+    auto chooseStyle = [&](const QString& style) {
+        QStringList offered, ticked;
+        whenShown<QMenu>([&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (a->text() != u"封面样式" || !a->menu())
+                    continue;
+                for (QAction* s : a->menu()->actions()) {
+                    offered << s->text();
+                    if (s->isChecked())
+                        ticked << s->text();
+                }
+                for (QAction* s : a->menu()->actions())
+                    if (s->text() == style)
+                        s->trigger();
+            }
+            menu->close();
+        });
+        QWidget* canvas = widgetNamed(*form, "透明标签5");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), canvas->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(canvas, &event);
+        settle();
+        return std::pair{offered, ticked};
+    };
+    auto captions = [&] {
+        QStringList all;
+        for (std::uint32_t label : cover::coverTextLabels())
+            all << platform::fromGbk(base::asText(form->get(label, cover::core::TransLabelSettings::kCaption)));
+        return all;
+    };
+
+    // 数学 composed as the subject, then another subject typed but not composed.
+    setCaption("透明标签1", "数学");
+    form->set(idOf(form->layout(), "编辑框2"), cover::core::EditBoxSettings::kContent, gbk("物理"));
+    settle();
+    const QStringList composed = captions();
+    const QImage yuwen = app::canvasImage(*form);
+
+    const auto [offered, ticked] = chooseStyle(QStringLiteral("数学"));
+    EXPECT_EQ(offered, QStringList({"语文", "数学", "英语", "物理", "化学", "历史"}));
+    EXPECT_EQ(ticked, QStringList{"语文"});
+    EXPECT_EQ(app::coverStyle(*form), 1u);
+    EXPECT_EQ(captions(), composed);
+    const QImage shuxue = app::canvasImage(*form);
+    EXPECT_NE(shuxue.copy(0, 0, 553, 130), yuwen.copy(0, 0, 553, 130)) << "the band is redrawn";
+    EXPECT_EQ(shuxue.copy(2, 352, 550, 456), yuwen.copy(2, 352, 550, 456)) << "the illustration is not";
+    EXPECT_EQ(chooseStyle(QString()).second, QStringList{"数学"});
+
+    // The copy and the 2x save are the cover in that style (the box agrees
+    // with the cover again, so nothing asks which cover is meant).
+    form->set(idOf(form->layout(), "编辑框2"), cover::core::EditBoxSettings::kContent, gbk("数学"));
+    settle();
+    EXPECT_EQ(clipboardCover(), shuxue);
+    saveWith([&](QFileDialog* d) {
+        d->selectNameFilter(d->nameFilters().value(1));
+        typeNameAndEnter(d, path("sharp.png"));
+    });
+    const QImage sharp = QImage(path("sharp.png")).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(sharp, app::canvasImage(*form, 2));
+    const QColor top = sharp.pixelColor(560, 4);
+    EXPECT_GT(top.blue(), top.red() + 60) << "a blue band at 2x too";
+
+    // 语文 brings back the cover as it was.
+    chooseStyle(QStringLiteral("语文"));
+    EXPECT_EQ(app::canvasImage(*form), yuwen);
 }

@@ -1,6 +1,12 @@
 // The two built-in pictures as committed: their JPEG framing (the decoders
 // and the stored layout rely on baseline 8-bit 4:2:0 files of a fixed size)
 // and the marks that the cover's labels are placed against.
+#include "app/core/layout.h"
+#include "assets/assets.h"
+#include "assets/cover_styles.h"
+#include "base/entry_ids.h"
+#include "cover/core/picbox_settings.h"
+
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -9,7 +15,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,7 +150,69 @@ TEST_P(BuiltInPictureFraming, IsBaselineEightBitYCbCr420OfItsSize)
 
 INSTANTIATE_TEST_SUITE_P(Assets, BuiltInPictureFraming,
                          testing::Values(FramingCase{"cover_template.jpg", 553, 811},
+                                         FramingCase{"cover_template-shuxue.jpg", 553, 811},
+                                         FramingCase{"cover_template-yingyu.jpg", 553, 811},
+                                         FramingCase{"cover_template-wuli.jpg", 553, 811},
+                                         FramingCase{"cover_template-huaxue.jpg", 553, 811},
+                                         FramingCase{"cover_template-lishi.jpg", 553, 811},
                                          FramingCase{"illustration.jpg", 750, 524}));
+
+// The program's table of styles: the order the menu offers, the names a
+// user may type, the page's data, and pictures that are the committed files.
+TEST(CoverStyles, NamedInOrderFoundByNameOrPinyinAndCarryTheirPictures)
+{
+    const auto styles = assets::coverStyles();
+    std::vector<std::string> names;
+    for (const auto& style : styles)
+        names.push_back(style.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"语文", "数学", "英语", "物理", "化学", "历史"}));
+    EXPECT_EQ(assets::coverStyleNames(), "语文, 数学, 英语, 物理, 化学, 历史");
+
+    const std::pair<const char*, std::optional<std::size_t>> lookups[] = {
+        {"语文", 0},
+        {"数学", 1},
+        {"shuxue", 1},
+        {"ShuXue", 1},
+        {"LISHI", 5},
+        {"", std::nullopt},
+        {"数", std::nullopt},
+        {"shuxue ", std::nullopt},
+        {"语文语文", std::nullopt},
+        {"geography", std::nullopt},
+    };
+    for (const auto& [name, want] : lookups)
+        EXPECT_EQ(assets::findCoverStyle(name), want) << "\"" << name << "\"";
+
+    EXPECT_EQ(
+        assets::coverStylesJson(),
+        R"([{"name":"语文","pinyin":"YUWEN","swatch":"#fcc805"},{"name":"数学","pinyin":"SHUXUE","swatch":"#3484d6"},)"
+        R"({"name":"英语","pinyin":"YINGYU","swatch":"#e85458"},{"name":"物理","pinyin":"WULI","swatch":"#7a5cc4"},)"
+        R"({"name":"化学","pinyin":"HUAXUE","swatch":"#1ca48c"},{"name":"历史","pinyin":"LISHI","swatch":"#b25c30"}])");
+
+    for (const auto& style : styles) {
+        std::string file = "cover_template";
+        if (&style != &styles[0]) {
+            file += '-';
+            for (const char* c = style.pinyin; *c; ++c)
+                file += static_cast<char>(*c - 'A' + 'a');
+        }
+        const auto same = [](base::ByteView carried, const QByteArray& committed) {
+            return !committed.isEmpty() && carried.size() == static_cast<std::size_t>(committed.size())
+                && std::memcmp(carried.data(), committed.constData(), carried.size()) == 0;
+        };
+        EXPECT_TRUE(same(style.picture, readAsset((file + ".jpg").c_str()))) << file;
+        EXPECT_TRUE(same(style.pictureAt2x, readAsset((file + "@2x.jpg").c_str()))) << file;
+    }
+    // 语文's picture is the stored layout's own: the window starts in it.
+    const auto parsed = app::core::parseStoredLayout(assets::storedLayout());
+    ASSERT_TRUE(parsed.layout);
+    const app::core::LayoutEntry* canvas = parsed.layout->find(base::entry::PicBox1);
+    ASSERT_TRUE(canvas);
+    cover::core::PicBoxSettings stored;
+    ASSERT_EQ(cover::core::PicBoxSettings::read(canvas->settings, stored), base::RecordError::None);
+    EXPECT_TRUE(
+        std::equal(stored.picture.begin(), stored.picture.end(), styles[0].picture.begin(), styles[0].picture.end()));
+}
 
 TEST(CoverTemplate, MarksHaveTheirColoursWhereTheLabelsExpectThem)
 {

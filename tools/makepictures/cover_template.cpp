@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace makepictures {
 namespace {
@@ -16,31 +17,22 @@ namespace {
 constexpr int kWidth = 553;
 constexpr int kHeight = 811;
 
-struct Rgb {
-    double r, g, b;
-};
-
 Rgb mix(Rgb a, Rgb b, double t)
 {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-constexpr Rgb kBandTop{252, 200, 5};
-constexpr Rgb kBandPale{249, 237, 197};
-constexpr Rgb kPaper{245, 244, 250};
-constexpr QColor kBrown(163, 129, 82);
-
-// The band fades evenly from saturated yellow at the top to pale yellow at
-// y 200 and on to the paper colour at y 240. The corner at y 200 is rounded
-// off over a few rows so that the eye sees no seam there.
-Rgb bandColour(double y)
+// The band fades evenly from its saturated colour at the top to its pale
+// colour at y 200 and on to the paper colour at y 240. The corner at y 200 is
+// rounded off over a few rows so that the eye sees no seam there.
+Rgb bandColour(const CoverStyle& style, double y)
 {
-    auto piecewise = [](double v) {
+    auto piecewise = [&style](double v) {
         if (v <= 200)
-            return mix(kBandTop, kBandPale, std::max(v, 0.0) / 200);
+            return mix(style.bandTop, style.bandPale, std::max(v, 0.0) / 200);
         if (v <= 240)
-            return mix(kBandPale, kPaper, (v - 200) / 40);
-        return kPaper;
+            return mix(style.bandPale, style.paper, (v - 200) / 40);
+        return style.paper;
     };
     constexpr int kSpread = 8;
     Rgb sum{0, 0, 0};
@@ -55,16 +47,48 @@ Rgb bandColour(double y)
 // A letter a shade deeper than the band beneath it: pulled towards the band's
 // saturated top colour and darkened a touch, so it stays visible but faint
 // from the top of the band down into its pale part.
-Rgb letterColour(Rgb band)
+Rgb letterColour(const CoverStyle& style, Rgb band)
 {
-    const Rgb deeper = mix(band, kBandTop, 0.12);
-    return {deeper.r * 0.972, deeper.g * 0.962, deeper.b * 0.95};
+    const Rgb deeper = mix(band, style.bandTop, 0.12);
+    return {deeper.r * style.letterShade.r, deeper.g * style.letterShade.g, deeper.b * style.letterShade.b};
 }
 
-// Coverage (0..255) of the five letters Y U W E N, each stretched into a tall
-// box about 100 px wide that runs from above the top edge down to y 190; the
-// first and last run off the left and right edges.
-QImage letterMask(int scale)
+struct LetterBox {
+    QChar letter;
+    double left, width;
+};
+
+// Where the watermark's letters stand across the cover: YUWEN as it was
+// first drawn by eye; any other word with gaps of 19 px, each letter as wide
+// as its glyph in proportion, the first running a fifth of its width off
+// the left edge and the last a tenth off the right, much as Y and N do.
+std::vector<LetterBox> letterBoxes(const QString& word)
+{
+    if (word == QLatin1String("YUWEN"))
+        return {{u'Y', -34, 104}, {u'U', 90, 98}, {u'W', 205, 130}, {u'E', 353, 88}, {u'N', 462, 104}};
+    constexpr double kGap = 19, kOffLeft = 0.2, kOffRight = 0.1;
+    std::vector<double> widths;
+    double glyphs = 0;
+    for (const QChar c : word) {
+        widths.push_back(textOutline(sansBoldFile(), 200, QString(c)).boundingRect().width());
+        glyphs += widths.back();
+    }
+    const double stretch = (kWidth - kGap * static_cast<double>(word.size() - 1))
+        / (glyphs - kOffLeft * widths.front() - kOffRight * widths.back());
+    std::vector<LetterBox> boxes;
+    double left = -kOffLeft * widths.front() * stretch;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const double width = widths[static_cast<std::size_t>(i)] * stretch;
+        boxes.push_back({word[i], left, width});
+        left += width + kGap;
+    }
+    return boxes;
+}
+
+// Coverage (0..255) of the watermark's letters, each stretched into a tall
+// box that runs from above the top edge down to y 190; the first and last
+// run off the left and right edges.
+QImage letterMask(const QString& word, int scale)
 {
     QImage mask(kWidth * scale, kHeight * scale, QImage::Format_Grayscale8);
     mask.fill(0);
@@ -74,13 +98,8 @@ QImage letterMask(int scale)
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
 
-    struct Box {
-        QChar letter;
-        double left, width;
-    };
-    const Box boxes[] = {{u'Y', -34, 104}, {u'U', 90, 98}, {u'W', 205, 130}, {u'E', 353, 88}, {u'N', 462, 104}};
     constexpr double kTop = -74, kBottom = 190;
-    for (const Box& box : boxes) {
+    for (const LetterBox& box : letterBoxes(word)) {
         const QPainterPath glyph = textOutline(sansBoldFile(), 200, QString(box.letter));
         const QRectF r = glyph.boundingRect();
         QTransform t;
@@ -122,12 +141,12 @@ QRgb toPixel(Rgb c)
     return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
-void paintBackground(QImage& image, int scale)
+void paintBackground(QImage& image, const CoverStyle& style, int scale)
 {
-    const QImage mask = letterMask(scale);
+    const QImage mask = letterMask(QString::fromLatin1(style.pinyin), scale);
     for (int y = 0; y < image.height(); ++y) {
-        const Rgb band = bandColour(at(y, scale));
-        const Rgb letter = letterColour(band);
+        const Rgb band = bandColour(style, at(y, scale));
+        const Rgb letter = letterColour(style, band);
         const uchar* cover = mask.constScanLine(y);
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -153,16 +172,16 @@ void paintFibres(QPainter& p)
     }
 }
 
-void paintMarks(QPainter& p)
+void paintMarks(QPainter& p, const CoverStyle& style)
 {
     // Approval box: x 17-165, y 31-70; the 1-px outline is centred on the
     // half-pixel so that it covers exactly the outermost pixels.
-    p.setPen(QPen(QColor(150, 116, 72), 1.0));
-    p.setBrush(QColor(234, 229, 225));
+    p.setPen(QPen(style.boxOutline, 1.0));
+    p.setBrush(style.box);
     p.drawRoundedRect(QRectF(17.5, 31.5, 148, 39), 10, 10);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(kBrown);
+    p.setBrush(style.marks);
     // Volume disc: pixels 393-435 across, centred on pixel 414,181.
     p.drawEllipse(QPointF(414.5, 181.5), 21.5, 21.5);
     // Course bar: x 127-437, y 217-240.
@@ -213,16 +232,87 @@ void paintEdges(QImage& image, int scale)
 
 } // namespace
 
-QImage drawCoverTemplate(int scale)
+std::span<const CoverStyle> coverStyles()
+{
+    // Each band's top is the colour a shelf of that subject's books shows;
+    // its pale end and the paper stay light enough for the dark subject
+    // title that stands over the band's lower half, and the disc and bar
+    // dark enough for the white volume number and course kind on them.
+    static const CoverStyle styles[] = {
+        {"语文",
+         "YUWEN",
+         "cover_template",
+         {252, 200, 5},
+         {249, 237, 197},
+         {245, 244, 250},
+         {0.972, 0.962, 0.95},
+         QColor(163, 129, 82),
+         QColor(234, 229, 225),
+         QColor(150, 116, 72)},
+        {"数学",
+         "SHUXUE",
+         "cover_template-shuxue",
+         {52, 132, 214},
+         {212, 230, 248},
+         {244, 246, 251},
+         {0.95, 0.95, 0.96},
+         QColor(38, 88, 158),
+         QColor(226, 233, 243),
+         QColor(52, 92, 150)},
+        {"英语",
+         "YINGYU",
+         "cover_template-yingyu",
+         {232, 84, 88},
+         {250, 222, 218},
+         {247, 244, 245},
+         {0.96, 0.95, 0.95},
+         QColor(172, 50, 62),
+         QColor(240, 228, 228),
+         QColor(160, 70, 76)},
+        {"物理",
+         "WULI",
+         "cover_template-wuli",
+         {122, 92, 196},
+         {228, 220, 246},
+         {245, 244, 251},
+         {0.955, 0.95, 0.96},
+         QColor(86, 62, 148),
+         QColor(232, 228, 242),
+         QColor(98, 78, 150)},
+        {"化学",
+         "HUAXUE",
+         "cover_template-huaxue",
+         {28, 164, 140},
+         {208, 240, 230},
+         {243, 248, 247},
+         {0.95, 0.96, 0.955},
+         QColor(16, 112, 98),
+         QColor(224, 238, 234),
+         QColor(40, 112, 100)},
+        {"历史",
+         "LISHI",
+         "cover_template-lishi",
+         {178, 92, 48},
+         {242, 224, 204},
+         {248, 245, 240},
+         {0.96, 0.95, 0.94},
+         QColor(128, 62, 36),
+         QColor(238, 230, 220),
+         QColor(128, 82, 56)},
+    };
+    return styles;
+}
+
+QImage drawCoverTemplate(const CoverStyle& style, int scale)
 {
     QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
-    paintBackground(image, scale);
+    paintBackground(image, style, scale);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(scale, scale);
         paintFibres(p);
-        paintMarks(p);
+        paintMarks(p, style);
     }
     addGrain(image, scale);
     paintEdges(image, scale);

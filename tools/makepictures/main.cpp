@@ -1,8 +1,10 @@
-// makepictures: draws the two built-in pictures and writes them as JPEGs,
-// each also at twice its size (name@2x.jpg) for covers drawn at 2x.
-//   makepictures <dir>                 writes cover_template.jpg, illustration.jpg and their @2x into <dir>
+// makepictures: draws the built-in pictures and writes them as JPEGs, each
+// also at twice its size (name@2x.jpg) for covers drawn at 2x: the cover
+// template in each cover style (cover_template.jpg for the first, 语文, and
+// cover_template-<pinyin>.jpg for the others) and the illustration.
+//   makepictures <dir>                 writes them all into <dir>
 //   makepictures <dir> --preview <p>   also writes lossless PNG previews into <p>
-//   makepictures --verify <dir>        draws all four again and compares them byte for byte
+//   makepictures --verify <dir>        draws them all again and compares them byte for byte
 //                                      with the files in <dir>; exit code 1 on a difference
 #include "cover_template.h"
 #include "illustration.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -23,7 +26,7 @@ namespace {
 constexpr int kQuality = 90;
 
 struct Picture {
-    const char* name;
+    QString name;
     std::function<QImage()> draw;
 };
 
@@ -60,18 +63,20 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    const Picture pictureList[] = {
-        {"cover_template", [] { return makepictures::drawCoverTemplate(1); }},
-        {"illustration", [] { return makepictures::drawIllustration(1); }},
-        {"cover_template@2x", [] { return makepictures::drawCoverTemplate(2); }},
-        {"illustration@2x", [] { return makepictures::drawIllustration(2); }},
-    };
+    std::vector<Picture> pictureList;
+    for (const makepictures::CoverStyle& style : makepictures::coverStyles()) {
+        const QString file = QString::fromLatin1(style.file);
+        pictureList.push_back({file, [&style] { return makepictures::drawCoverTemplate(style, 1); }});
+        pictureList.push_back({file + "@2x", [&style] { return makepictures::drawCoverTemplate(style, 2); }});
+    }
+    pictureList.push_back({"illustration", [] { return makepictures::drawIllustration(1); }});
+    pictureList.push_back({"illustration@2x", [] { return makepictures::drawIllustration(2); }});
 
     if (args.size() == 2 && args[0] == QLatin1String("--verify")) {
         const QDir dir(args[1]);
         int differences = 0;
         for (const Picture& picture : pictureList) {
-            const QString path = dir.filePath(QString::fromLatin1(picture.name) + ".jpg");
+            const QString path = dir.filePath(picture.name + ".jpg");
             QFile file(path);
             const QByteArray drawn = encode(picture.draw());
             if (!file.open(QIODevice::ReadOnly)) {
@@ -93,13 +98,13 @@ int main(int argc, char** argv)
     for (const Picture& picture : pictureList) {
         const QImage image = picture.draw();
         const QByteArray jpeg = encode(image);
-        const QString name = QString::fromLatin1(picture.name);
+        const QString& name = picture.name;
         if (jpeg.isEmpty() || !writeFile(out.filePath(name + ".jpg"), jpeg))
             return 1;
-        std::printf("%s.jpg: %dx%d, %lld bytes\n", picture.name, image.width(), image.height(),
+        std::printf("%s.jpg: %dx%d, %lld bytes\n", qPrintable(name), image.width(), image.height(),
                     static_cast<long long>(jpeg.size()));
         if (!preview.isEmpty() && !image.save(QDir(preview).filePath(name + ".png")))
-            std::fprintf(stderr, "makepictures: cannot write the preview of %s\n", picture.name);
+            std::fprintf(stderr, "makepictures: cannot write the preview of %s\n", qPrintable(name));
     }
     return 0;
 }
