@@ -107,12 +107,13 @@ DIFF_JS = """(async (want) => {
   return sum / (a.length / 4 * 3);
 })(%s)"""
 
-# A picture of four coloured quarters (red, green / blue, yellow), as a
-# camera's JPEG or a PNG, in base64: turned or mirrored, it shows.
-QUARTERS_JS = """(async (w, h, type) => {
+# A picture of four coloured quarters (red, green / blue, yellow; or
+# mirrored), as a camera's JPEG or a PNG, in base64: turned, it shows.
+QUARTERS_JS = """(async (w, h, type, mirrored) => {
   const c = new OffscreenCanvas(w, h);
   const g = c.getContext('2d');
   const colours = [['#dc2828', '#28b43c'], ['#283cc8', '#e6c828']];
+  if (mirrored) colours.forEach(row => row.reverse());
   for (let y = 0; y < 2; ++y)
     for (let x = 0; x < 2; ++x) {
       g.fillStyle = colours[y][x];
@@ -124,7 +125,7 @@ QUARTERS_JS = """(async (w, h, type) => {
     r.onload = () => resolve(r.result.split(',')[1]);
     r.readAsDataURL(blob);
   });
-})(%d, %d, %s)"""
+})(%d, %d, %s, %s)"""
 
 # Whether an element lies wholly inside the viewport and below the cover
 # that stays at the top of a phone's screen.
@@ -203,15 +204,17 @@ def main():
         # are gone before the page decodes them.
         target, maker = new_tab()
         photos = {}
-        for name, w, h, kind in [("50mp.jpg", 8192, 6144, "image/jpeg"), ("108mp.jpg", 12000, 9000, "image/jpeg"),
-                                 ("quarters.png", 1100, 912, "image/png")]:
+        for name, w, h, kind, mirrored in [("50mp.jpg", 8192, 6144, "image/jpeg", False),
+                                           ("108mp.jpg", 12000, 9000, "image/jpeg", True),
+                                           ("quarters.png", 1100, 912, "image/png", False),
+                                           ("mirrored.png", 1100, 912, "image/png", True)]:
             photos[name] = os.path.join(work, name)
             with open(photos[name], "wb") as f:
-                f.write(base64.b64decode(evaluate(maker, QUARTERS_JS % (w, h, json.dumps(kind)), True)))
+                f.write(base64.b64decode(evaluate(maker, QUARTERS_JS % (w, h, json.dumps(kind), json.dumps(mirrored)),
+                                                  True)))
         tools.send("Target.closeTarget", {"targetId": target})
-        broken = os.path.join(work, "broken.jpg")
-        with open(PHOTO, "rb") as f, open(broken, "wb") as out:
-            out.write(f.read()[:3000])
+        # A 16-bit BMP: browsers show it, the server refuses that variant.
+        unsupported = os.path.realpath(os.path.join(CORPUS, "bmp", "image-rs", "V3_R5_G6_B5.bmp"))
         text_file = os.path.join(work, "notes.txt")
         with open(text_file, "w") as f:
             f.write("这不是图片\n")
@@ -271,6 +274,7 @@ def main():
                 return last[-1] < tolerance
             try:
                 wait_for(close, what, timeout=90, step=0.5)
+                print(f"{what}: {last[-1]:.2f} a channel from the renderer's")
             except TimeoutError:
                 raise AssertionError(f"{what}: the preview differs by {last[-1] if last else '?'} a channel")
 
@@ -320,7 +324,8 @@ def main():
         for name in KEYS:
             type_into(name, TEXTS[name])
             field = f"document.querySelector('[name={name}]')"
-            assert js(IN_VIEW_JS % field), f"the {name} field is hidden while typing"
+            assert js(IN_VIEW_JS % field), f"the {name} field is hidden while typing: " + js(
+                f"JSON.stringify([{field}.getBoundingClientRect(), document.querySelector('.preview').getBoundingClientRect(), innerHeight, scrollY, document.documentElement.scrollHeight])")
             assert js("(r => r.top >= 0 && r.bottom <= innerHeight)"
                       "(document.getElementById('cover').getBoundingClientRect())"), f"the cover is out of view ({name})"
         pick(PHOTO)
@@ -363,7 +368,7 @@ def main():
         # and the next edit still updates the cover with the last good
         # picture. What the browser can't read is never sent.
         js("window.requests = 0; { const f = window.fetch; window.fetch = (...a) => (++window.requests, f(...a)); }")
-        for path, words in [(text_file, "读不出这张图片"), (broken, "不完整")]:
+        for path, words in [(text_file, "读不出这张图片"), (unsupported, "编码方式不受支持")]:
             js("document.activeElement.blur(); window.scrollTo(0, document.documentElement.scrollHeight)")
             pick(path)
             wait_for(lambda: words in js("document.getElementById('picture-note').textContent"),
@@ -378,10 +383,9 @@ def main():
 
         # Phone photos come out upright and whole: a 50 and a 108 megapixel
         # one, shrunk here, and one the camera stored turned.
-        quarters = render(cleared, photos["quarters.png"])
-        for name in ["50mp.jpg", "108mp.jpg"]:
+        for name, small in [("50mp.jpg", "quarters.png"), ("108mp.jpg", "mirrored.png")]:
             pick(photos[name])
-            looks_like(quarters, f"the cover of the {name} photo")
+            looks_like(render(cleared, photos[small]), f"the cover of the {name} photo")
             assert js("document.getElementById('picture-note').textContent") == ""
         pick(os.path.join(EXIF, "Landscape_6.jpg"))
         looks_like(render(cleared, os.path.join(EXIF, "Landscape_1.jpg")), "the cover of a turned photo")
