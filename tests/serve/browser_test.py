@@ -328,8 +328,10 @@ def main():
                 f"JSON.stringify([{field}.getBoundingClientRect(), document.querySelector('.preview').getBoundingClientRect(), innerHeight, scrollY, document.documentElement.scrollHeight])")
             assert js("(r => r.top >= 0 && r.bottom <= innerHeight)"
                       "(document.getElementById('cover').getBoundingClientRect())"), f"the cover is out of view ({name})"
+        # A phone is given the chat-sized JPEG from the start.
+        assert js("document.getElementById('format').value") == "jpeg"
         pick(PHOTO)
-        want = render(TEXTS, PHOTO)
+        want = render(TEXTS, PHOTO, jpeg=True)
         shows(want, "the preview to be the renderer's cover")
         assert js("document.getElementById('status').textContent") == ""
 
@@ -338,7 +340,7 @@ def main():
         os.mkdir(downloads)
         tools.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
         click("#save")
-        saved = os.path.join(downloads, "数学7.png")
+        saved = os.path.join(downloads, "数学7.jpg")
         wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) == len(want), "the saved cover")
         with open(saved, "rb") as f:
             assert f.read() == want, "the saved file is not the cover"
@@ -360,8 +362,8 @@ def main():
         # A cleared field is empty on the cover, not back to its preset.
         type_into("volume", "")
         cleared = dict(TEXTS, volume="")
-        want = render(cleared, PHOTO)
-        assert want != render(dict(TEXTS, volume=presets["volume"]), PHOTO)
+        want = render(cleared, PHOTO, jpeg=True)
+        assert want != render(dict(TEXTS, volume=presets["volume"]), PHOTO, jpeg=True)
         shows(want, "the cover without a volume number")
 
         # Files the page can't use: a message next to the picker, in view,
@@ -378,7 +380,7 @@ def main():
                 assert js("window.requests") == 0, "a file the browser can't read was sent"
         type_into("subject", "英语")
         cleared["subject"] = "英语"
-        shows(render(cleared, PHOTO), "the cover after a refused picture")
+        shows(render(cleared, PHOTO, jpeg=True), "the cover after a refused picture")
         assert js("document.getElementById('status').textContent") == ""
 
         # Phone photos come out upright and whole: a 50 and a 108 megapixel
@@ -429,6 +431,8 @@ def main():
         layout(*DESKTOP)
         open_page(url)
         check_shape("desktop")
+        assert js("document.getElementById('format').value") == "png"
+        shows(render({}), "the desktop's preview to be the renderer's PNG")
         assert js("(s => s.top >= 0 && s.bottom <= innerHeight)(document.getElementById('save').getBoundingClientRect())"), \
             "保存封面 is below the fold"
         assert js("document.getElementById('cover').getBoundingClientRect().left >= "
