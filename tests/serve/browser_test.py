@@ -317,7 +317,7 @@ def main():
         assert field_texts() == {k: presets[k].replace("\r\n", "\n") for k in KEYS}, "the fields start with the presets"
         check_shape("phone")
         assert js("document.documentElement.scrollWidth") <= 360, "the page is wider than a phone"
-        assert js("document.getElementById('drop-hint').hidden"), "a drop and paste hint on a touch screen"
+        assert js("document.getElementById('drop-hint').offsetParent === null"), "a drop and paste hint on a touch screen"
         assert not js("document.getElementById('save').hidden")
 
         # Typing in any field leaves the cover in view, the field below it.
@@ -437,7 +437,7 @@ def main():
             "保存封面 is below the fold"
         assert js("document.getElementById('cover').getBoundingClientRect().left >= "
                   "document.getElementById('texts').getBoundingClientRect().right"), "the cover is not beside the fields"
-        assert not js("document.getElementById('drop-hint').hidden"), "no drop hint with a mouse"
+        assert js("document.getElementById('drop-hint').offsetParent !== null"), "no drop hint with a mouse"
         screenshot(1280)
         print("ok: phone and desktop pages make the renderer's covers; screenshots in",
               os.environ.get("COVER_SCREENSHOT_DIR", work))
