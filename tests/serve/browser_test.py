@@ -426,6 +426,8 @@ def main():
             assert js("!document.getElementById('longpress').hidden && "
                       f"document.getElementById('longpress').textContent === '{LONG_PRESS}'") == chat, agent
             assert js("document.getElementById('save').offsetParent === null") == chat, agent
+            # There, the app's long-press menu wants a picture it can fetch.
+            assert js("document.getElementById('cover').src.startsWith('http:')") == chat, agent
 
         # ---- The desktop: fields and cover side by side, saving above the fold.
         layout(*DESKTOP)
