@@ -440,6 +440,14 @@ def main():
         assert js("document.getElementById('cover').getBoundingClientRect().left >= "
                   "document.getElementById('texts').getBoundingClientRect().right"), "the cover is not beside the fields"
         assert js("document.getElementById('drop-hint').offsetParent !== null"), "no drop hint with a mouse"
+
+        # A dropped file that is no picture is answered, not ignored.
+        x, y = js("(r => [r.x + r.width / 2, r.y + r.height / 2])(document.getElementById('drop').getBoundingClientRect())")
+        dragged = {"items": [], "files": [text_file], "dragOperationsMask": 1}
+        for kind in ["dragEnter", "dragOver", "drop"]:
+            tools.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": dragged}, session)
+        wait_for(lambda: "不是图片" in js("document.getElementById('picture-note').textContent"),
+                 "the message for a dropped file that is no picture")
         screenshot(1280)
         print("ok: phone and desktop pages make the renderer's covers; screenshots in",
               os.environ.get("COVER_SCREENSHOT_DIR", work))
