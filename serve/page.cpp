@@ -1,5 +1,6 @@
 #include "serve/page.h"
 
+#include "assets/cover_styles.h"
 #include "render/text_keys.h"
 
 #include <cstdio>
@@ -108,9 +109,9 @@ std::optional<PageTemplate> PageTemplate::parse(std::string_view html, std::stri
 }
 
 std::string PageTemplate::fill(const std::string& base, const PageTexts& texts,
-                               const std::array<std::string, 6>& presets) const
+                               const std::array<std::string, 6>& presets, std::optional<std::size_t> style) const
 {
-    const std::string query = shareQuery(texts);
+    const std::string query = shareQuery(texts, linkStyle(texts, presets, pageStyle(texts, presets, style)));
     const std::string pageUrl = base + "/" + (query.empty() ? "" : "?" + query);
     const std::string imageUrl = base + "/cover.jpg?fit=1" + (query.empty() ? "" : "&" + query);
     const std::string subject = oneLine(texts[1] ? *texts[1] : presets[1], 40);
@@ -149,17 +150,63 @@ std::string PageTemplate::fill(const std::string& base, const PageTexts& texts,
         out += std::string(first ? "" : ",") + "\"" + render::kTextKeys[i] + "\":" + scriptJsonString(*texts[i]);
         first = false;
     }
-    out += "}}</script>";
+    out += "},\"styles\":" + assets::coverStylesJson();
+    if (style)
+        out += ",\"style\":" + scriptJsonString(assets::coverStyles()[*style].name);
+    out += "}</script>";
     out += tail_;
     return out;
 }
 
-std::string shareQuery(const PageTexts& texts)
+std::optional<std::size_t> subjectStyle(std::string_view subject)
+{
+    // What a field's trimming takes off: ASCII white space, no-break and
+    // ideographic spaces (the last typed easily with a Chinese keyboard).
+    static constexpr std::string_view kSpaces[] = {" ", "\t", "\n", "\r", "\f", "\v", "\u00a0", "\u3000"};
+    for (bool trimmed = false; !trimmed;) {
+        trimmed = true;
+        for (const std::string_view space : kSpaces) {
+            if (subject.substr(0, space.size()) == space) {
+                subject.remove_prefix(space.size());
+                trimmed = false;
+            }
+            if (subject.size() >= space.size() && subject.substr(subject.size() - space.size()) == space) {
+                subject.remove_suffix(space.size());
+                trimmed = false;
+            }
+        }
+    }
+    const auto styles = assets::coverStyles();
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        if (subject == styles[i].name)
+            return i;
+    return std::nullopt;
+}
+
+std::size_t pageStyle(const PageTexts& texts, const std::array<std::string, 6>& presets,
+                      std::optional<std::size_t> named)
+{
+    if (named)
+        return *named;
+    return subjectStyle(texts[1] ? *texts[1] : presets[1]).value_or(0);
+}
+
+std::optional<std::size_t> linkStyle(const PageTexts& texts, const std::array<std::string, 6>& presets,
+                                     std::size_t style)
+{
+    if (style == 0 && subjectStyle(texts[1] ? *texts[1] : presets[1]).value_or(0) == 0)
+        return std::nullopt;
+    return style;
+}
+
+std::string shareQuery(const PageTexts& texts, std::optional<std::size_t> style)
 {
     std::string out;
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (texts[i])
             out += (out.empty() ? "" : "&") + std::string(render::kTextKeys[i]) + "=" + percentEncoded(*texts[i]);
+    if (style)
+        out += (out.empty() ? "style=" : "&style=") + percentEncoded(assets::coverStyles()[*style].name);
     return out;
 }
 

@@ -29,17 +29,36 @@ public:
 
     // The page for `texts`, its links made from `base` (a scheme and host,
     // perhaps a path, no trailing slash). `presets` are the window's own
-    // texts, for the page to start its fields with.
-    std::string fill(const std::string& base, const PageTexts& texts, const std::array<std::string, 6>& presets) const;
+    // texts, for the page to start its fields with; `style` the cover style
+    // the address named (an index into assets::coverStyles()), which the
+    // page then keeps however the subject changes.
+    std::string fill(const std::string& base, const PageTexts& texts, const std::array<std::string, 6>& presets,
+                     std::optional<std::size_t> style = std::nullopt) const;
 
 private:
     std::string head_, middle_, tail_;
 };
 
+// The cover style a subject calls up on the page until the user picks one:
+// the style of that name (语文, 数学, ...; white space around it aside), or
+// nothing.
+std::optional<std::size_t> subjectStyle(std::string_view subject);
+
+// The cover style the page shows for an address: the one it names, or else
+// the one its subject (or the preset's) calls up, or else the first, 语文.
+std::size_t pageStyle(const PageTexts& texts, const std::array<std::string, 6>& presets,
+                      std::optional<std::size_t> named);
+
 // The query of a link to the page for `texts`: the keys given, in kTextKeys
 // order, each value percent-encoded (RFC 3986 unreserved characters left as
-// they are, a space as %20). Empty when no text is given.
-std::string shareQuery(const PageTexts& texts);
+// they are, a space as %20), then `style=NAME` when `style` is given. Empty
+// when nothing is given.
+std::string shareQuery(const PageTexts& texts, std::optional<std::size_t> style = std::nullopt);
+
+// The style a link names so that it reopens with `style` shown: any but the
+// default, 语文, and that one too where the subject would call up another.
+std::optional<std::size_t> linkStyle(const PageTexts& texts, const std::array<std::string, 6>& presets,
+                                     std::size_t style);
 
 // Text for an HTML attribute value in double quotes.
 std::string htmlAttribute(std::string_view text);

@@ -1143,7 +1143,12 @@ private:
             },
             &args);
         PageTexts kept;
-        const std::size_t room = kMaxUriBytes - std::strlen("/cover.jpg?fit=1&");
+        // Room is left for the longest style a link may carry after them,
+        // percent-encoded.
+        std::size_t styleRoom = 0;
+        for (const assets::CoverStyle& style : assets::coverStyles())
+            styleRoom = std::max(styleRoom, std::strlen("&style=") + 3 * std::strlen(style.name));
+        const std::size_t room = kMaxUriBytes - std::strlen("/cover.jpg?fit=1&") - styleRoom;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             if (!args.texts[i])
                 continue;
@@ -1157,15 +1162,19 @@ private:
     MHD_Result page(MHD_Connection* c, Request* r)
     {
         const PageTexts texts = pageTexts(c);
+        // A style the link names is kept; any other is ignored, as bad texts are.
+        const char* styleName = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "style");
+        const std::optional<std::size_t> style =
+            styleName ? assets::findCoverStyle(styleName) : std::optional<std::size_t>();
         std::string base = settings_.publicBase;
         if (base.empty()) {
             const char* host = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host");
             base = host && linkableHost(host) ? "http://" + std::string(host) : localBase(c);
         }
-        // The page differs with the build, the address's texts and the
-        // links' host; each with its length before it.
+        // The page differs with the build, the address's texts and style and
+        // the links' host; each with its length before it.
         QByteArray key = pageHash_;
-        for (const std::string& part : {base, shareQuery(texts)})
+        for (const std::string& part : {base, shareQuery(texts, style)})
             key += QByteArray::number(static_cast<qsizetype>(part.size())) + ':' + QByteArray::fromStdString(part);
         const std::string etag = quoted(QCryptographicHash::hash(key, QCryptographicHash::Sha256));
         std::initializer_list<std::pair<const char*, std::string>> headers = {
@@ -1177,7 +1186,7 @@ private:
             {"Referrer-Policy", "no-referrer"}};
         if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), etag))
             return answer(c, r, 304, "", nullptr, headers);
-        return answer(c, r, 200, page_.fill(base, texts, presets_), "text/html; charset=utf-8", headers);
+        return answer(c, r, 200, page_.fill(base, texts, presets_, style), "text/html; charset=utf-8", headers);
     }
 
     // The program's own icon, for the browser's tab.

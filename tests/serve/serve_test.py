@@ -50,10 +50,12 @@ def rendered_texts(texts, *args):
         return rendered("-t", path, *args)
 
 
-def share_query(texts):
+def share_query(texts, style=None):
     """A link's query as the page and the server write it: the keys in their
-    order, everything but A-Z a-z 0-9 - . _ ~ percent-encoded."""
-    return "&".join(f"{k}={quote(texts[k], safe='')}" for k in KEYS if k in texts)
+    order, everything but A-Z a-z 0-9 - . _ ~ percent-encoded, the style
+    last."""
+    pairs = [(k, texts[k]) for k in KEYS if k in texts] + ([("style", style)] if style else [])
+    return "&".join(f"{k}={quote(v, safe='')}" for k, v in pairs)
 
 
 class Page(html.parser.HTMLParser):
@@ -131,7 +133,9 @@ class ServeTest(unittest.TestCase):
         page = Page(body)
         self.assertEqual((status, page.data["texts"]), (200, texts))
         base = f"http://127.0.0.1:{self.server.port}"
-        query = share_query(texts)
+        # The subject 数学 calls up the 数学 style; the link says so, so that
+        # it reopens as it looks.
+        query = share_query(texts, "数学")
         self.assertEqual(page.meta["canonical"], base + "/?" + query)
         self.assertEqual(page.meta["og:url"], page.meta["canonical"])
         image = page.meta["og:image"]
@@ -142,7 +146,7 @@ class ServeTest(unittest.TestCase):
                          ["封面工坊 · 数学", "image/jpeg", "560", "816", "summary_large_image"])
         status, cover_headers, cover = self.server.request("GET", image[len(base):])
         self.assertEqual((status, cover_headers["content-type"]), (200, "image/jpeg"))
-        self.assertEqual(cover, rendered_texts(texts, "--fit", "jpg"), "not the renderer's JPEG")
+        self.assertEqual(cover, rendered_texts(texts, "--fit", "--style", "数学", "jpg"), "not the renderer's JPEG")
         # The presets are the window's: sent back, they draw the preset cover.
         presets = page.data["presets"]
         self.assertEqual(list(presets), KEYS)
@@ -151,9 +155,36 @@ class ServeTest(unittest.TestCase):
         # The entity tag follows the texts.
         tag = headers["etag"]
         self.assertEqual(self.server.request("GET", link, headers={"If-None-Match": tag})[0], 304)
-        self.assertEqual(self.server.request("GET", "/?" + query)[1]["etag"], tag)
+        self.assertEqual(self.server.request("GET", "/?" + share_query(texts))[1]["etag"], tag)
         self.assertNotEqual(self.server.request("GET", "/?subject=%E8%AF%AD%E6%96%87")[1]["etag"], tag)
         self.assertNotEqual(self.server.request("GET", "/")[1]["etag"], tag)
+
+    def test_a_share_link_keeps_its_style(self):
+        base = f"http://127.0.0.1:{self.server.port}"
+        cases = [
+            # the link's query, the style the page keeps, the style its links name
+            ({"style": "wuli"}, "物理", "物理"),
+            ({"subject": "数学", "style": "语文"}, "语文", "语文"),
+            ({"subject": " 英语　", "volume": "3"}, None, "英语"),
+            ({"subject": "English"}, None, None),
+            ({"subject": "化学", "style": "地理"}, None, "化学"),
+        ]
+        tags = set()
+        for given, kept, named in cases:
+            with self.subTest(given):
+                status, headers, body = self.server.request("GET", "/?" + urlencode(given))
+                page = Page(body)
+                texts = {k: v for k, v in given.items() if k != "style"}
+                self.assertEqual((status, page.data["texts"], page.data.get("style")), (200, texts, kept))
+                self.assertEqual([s["name"] for s in page.data["styles"]], ["语文", "数学", "英语", "物理", "化学", "历史"])
+                self.assertEqual(page.meta["canonical"], base + "/?" + share_query(texts, named))
+                image = page.meta["og:image"]
+                self.assertEqual(image, base + "/cover.jpg?fit=1&" + share_query(texts, named))
+                tags.add(headers["etag"])
+        self.assertEqual(len(tags), len(cases), "the entity tag follows the style")
+        # A link's preview image is the renderer's cover in that style.
+        status, _, cover = self.server.request("GET", "/cover.jpg?fit=1&" + share_query({"subject": "数学"}, "物理"))
+        self.assertEqual((status, cover), (200, rendered_texts({"subject": "数学"}, "--fit", "--style", "物理", "jpg")))
 
     def test_hostile_and_careless_links_still_open_an_inert_page(self):
         plain = Page(self.server.request("GET", "/")[2])
