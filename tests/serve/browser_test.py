@@ -38,6 +38,7 @@ EXIF = os.path.realpath(os.path.join(CORPUS, "jpeg-exif", "exif-orientation-exam
 TEXTS = {"approval": "经全国恶搞教材审定委员会审定", "subject": "数学", "volume": "7",
          "course": "义务教育教科书", "editors": "主编 张三\n副主编 李四", "publisher": "封面工坊出版社"}
 KEYS = ["approval", "subject", "volume", "course", "editors", "publisher"]
+STYLES = ["语文", "数学", "英语", "物理", "化学", "历史"]
 LONG_PRESS = "长按封面，保存或发给朋友"
 CUT_NOTE = "太长了，封面上只显示得下一部分"
 PHONE = (360, 740, True)
@@ -159,13 +160,17 @@ def main():
         c.close()
         return r.status, {k.lower(): v for k, v in r.getheaders()}, body
 
-    def render(texts, picture=None, jpeg=False):
-        """covermaker-render's cover with --fit, as the page asks for."""
+    def render(texts, picture=None, jpeg=False, style=None):
+        """covermaker-render's cover with --fit, as the page asks for: in
+        `style`, or else the one the subject names, or else 语文."""
+        if style is None:
+            subject = texts.get("subject", "").strip(" \t\n\u3000")
+            style = subject if subject in STYLES else STYLES[0]
         spec = os.path.join(work, "texts.json")
         with open(spec, "w", encoding="utf-8") as f:
             json.dump(texts, f, ensure_ascii=False)
         out = os.path.join(work, "want.jpg" if jpeg else "want.png")
-        subprocess.run([RENDER, "--fit", "-o", out, "-t", spec] + (["-i", picture] if picture else []),
+        subprocess.run([RENDER, "--fit", "--style", style, "-o", out, "-t", spec] + (["-i", picture] if picture else []),
                        check=True, env=env, stderr=subprocess.DEVNULL)
         with open(out, "rb") as f:
             return f.read()
@@ -278,6 +283,10 @@ def main():
             except TimeoutError:
                 raise AssertionError(f"{what}: the preview differs by {last[-1] if last else '?'} a channel")
 
+        def pressed():
+            return js("[...document.querySelectorAll('#styles button')].filter(b => "
+                      "b.getAttribute('aria-pressed') === 'true').map(b => b.getAttribute('aria-label'))")
+
         def field_texts():
             return json.loads(js("JSON.stringify(Object.fromEntries(%s.map(k => [k, document.querySelector("
                                  "'[name=' + k + ']').value])))" % json.dumps(KEYS)))
@@ -381,10 +390,12 @@ def main():
             assert js(IN_VIEW_JS % "document.getElementById('picture-note')"), "the message is out of view"
             if path == text_file:
                 assert js("window.requests") == 0, "a file the browser can't read was sent"
+        # The subject 英语 calls up the 英语 style.
         type_into("subject", "英语")
         cleared["subject"] = "英语"
-        shows(render(cleared, PHOTO, jpeg=True), "the cover after a refused picture")
+        shows(render(cleared, PHOTO, jpeg=True, style="英语"), "the 英语 cover after a refused picture")
         assert js("document.getElementById('status').textContent") == ""
+        assert pressed() == ["英语"], pressed()
 
         # Phone photos come out upright and whole: a 50 and a 108 megapixel
         # one, shrunk here, and one the camera stored turned.
@@ -394,6 +405,13 @@ def main():
             assert js("document.getElementById('picture-note').textContent") == ""
         pick(os.path.join(EXIF, "Landscape_6.jpg"))
         looks_like(render(cleared, os.path.join(EXIF, "Landscape_1.jpg")), "the cover of a turned photo")
+
+        # A picked style stays whatever the subject says.
+        click("#clear")
+        js("document.querySelector('#styles [data-style=物理]').click()")
+        type_into("subject", "数学")
+        shows(render(dict(cleared, subject="数学"), jpeg=True, style="物理"), "the picked 物理 cover")
+        assert pressed() == ["物理"], pressed()
 
         # One button puts the presets back.
         click("#reset")
@@ -406,16 +424,17 @@ def main():
             type_into(name, text)
         click("#copy")
         link = wait_for(lambda: js("document.getElementById('link').value"), "the share link")
-        assert link.startswith(url + "?"), link
+        assert link.startswith(url + "?") and link.endswith("&style=" + urllib.parse.quote("物理")), link
         layout(*PHONE)
         open_page(link)
         assert field_texts() == dict({k: presets[k].replace("\r\n", "\n") for k in KEYS}, **shared)
+        assert pressed() == ["物理"], pressed()
         assert js("document.querySelector('link[rel=canonical]').href") == link
         image = js("document.querySelector('meta[property=\"og:image\"]').content")
         assert image == js("document.querySelector('meta[name=\"twitter:image\"]').content")
         status, headers, body = get(urllib.parse.urlsplit(image)._replace(scheme="", netloc="").geturl())
         assert status == 200 and headers["content-type"] == "image/jpeg"
-        assert body == render(shared, jpeg=True), "the link's preview image is not the renderer's JPEG"
+        assert body == render(shared, jpeg=True, style="物理"), "the link's preview image is not the renderer's JPEG"
         open_page(url)
         screenshot(360)
 
