@@ -160,25 +160,28 @@ std::string PageTemplate::fill(const std::string& base, const PageTexts& texts,
 
 std::optional<std::size_t> subjectStyle(std::string_view subject)
 {
-    // What a field's trimming takes off: ASCII white space, no-break and
-    // ideographic spaces (the last typed easily with a Chinese keyboard).
+    // White space anywhere is looked through: the preset writes its subject
+    // spaced out (语 文), and so do many who copy it. That is ASCII white
+    // space, no-break and ideographic spaces (the last typed easily with a
+    // Chinese keyboard).
     static constexpr std::string_view kSpaces[] = {" ", "\t", "\n", "\r", "\f", "\v", "\u00a0", "\u3000"};
-    for (bool trimmed = false; !trimmed;) {
-        trimmed = true;
-        for (const std::string_view space : kSpaces) {
-            if (subject.substr(0, space.size()) == space) {
-                subject.remove_prefix(space.size());
-                trimmed = false;
+    std::string letters;
+    while (!subject.empty()) {
+        bool space = false;
+        for (const std::string_view s : kSpaces)
+            if (subject.substr(0, s.size()) == s) {
+                subject.remove_prefix(s.size());
+                space = true;
+                break;
             }
-            if (subject.size() >= space.size() && subject.substr(subject.size() - space.size()) == space) {
-                subject.remove_suffix(space.size());
-                trimmed = false;
-            }
+        if (!space) {
+            letters += subject.front();
+            subject.remove_prefix(1);
         }
     }
     const auto styles = assets::coverStyles();
     for (std::size_t i = 0; i < styles.size(); ++i)
-        if (subject == styles[i].name)
+        if (letters == styles[i].name)
             return i;
     return std::nullopt;
 }

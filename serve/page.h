@@ -40,8 +40,8 @@ private:
 };
 
 // The cover style a subject calls up on the page until the user picks one:
-// the style of that name (语文, 数学, ...; white space around it aside), or
-// nothing.
+// the style of that name (语文, 数学, ...; white space in it aside, so that
+// "数 学" counts), or nothing.
 std::optional<std::size_t> subjectStyle(std::string_view subject);
 
 // The cover style the page shows for an address: the one it names, or else

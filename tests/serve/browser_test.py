@@ -164,7 +164,7 @@ def main():
         """covermaker-render's cover with --fit, as the page asks for: in
         `style`, or else the one the subject names, or else 语文."""
         if style is None:
-            subject = texts.get("subject", "").strip(" \t\n\u3000")
+            subject = re.sub(r"[ \t\n\u3000]+", "", texts.get("subject", ""))
             style = subject if subject in STYLES else STYLES[0]
         spec = os.path.join(work, "texts.json")
         with open(spec, "w", encoding="utf-8") as f:

@@ -165,7 +165,7 @@ class ServeTest(unittest.TestCase):
             # the link's query, the style the page keeps, the style its links name
             ({"style": "wuli"}, "物理", "物理"),
             ({"subject": "数学", "style": "语文"}, "语文", "语文"),
-            ({"subject": " 英语　", "volume": "3"}, None, "英语"),
+            ({"subject": " 英 语\u3000", "volume": "3"}, None, "英语"),
             ({"subject": "English"}, None, None),
             ({"subject": "化学", "style": "地理"}, None, "化学"),
         ]
