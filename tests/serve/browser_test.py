@@ -435,6 +435,12 @@ def main():
         status, headers, body = get(urllib.parse.urlsplit(image)._replace(scheme="", netloc="").geturl())
         assert status == 200 and headers["content-type"] == "image/jpeg"
         assert body == render(shared, jpeg=True, style="物理"), "the link's preview image is not the renderer's JPEG"
+        # A link whose style is the one its subject calls up (the address
+        # bar of a page that followed its subject) keeps following it.
+        open_page(url + "?subject=" + urllib.parse.quote("数学") + "&style=" + urllib.parse.quote("数学"))
+        assert pressed() == ["数学"], pressed()
+        type_into("subject", "化学")
+        wait_for(lambda: pressed() == ["化学"], "the 化学 swatch following the subject")
         open_page(url)
         screenshot(360)
 
