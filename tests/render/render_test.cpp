@@ -134,6 +134,12 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
         args << QString::fromUtf8(t);
     const QImage fromArguments = runRenderer(args, file("arguments.png"));
     EXPECT_EQ(fromArguments, window);
+    // The window's 高清 save, drawn after all the window has shown, is the
+    // renderer's 2x cover.
+    const QImage sharp = app::canvasImage(*form, 2).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(sharp.size(), QSize(1120, 1632));
+    EXPECT_TRUE(sharp
+                == runRenderer(args + QStringList{QStringLiteral("--scale"), QStringLiteral("2")}, file("2x.png")));
 
     QFile json(file("texts.json"));
     ASSERT_TRUE(json.open(QIODevice::WriteOnly));
