@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTransform>
 
 #include <cmath>
 #include <map>
@@ -58,6 +59,26 @@ public:
     {
     }
 
+    // Puts the face's outlines where a process that has drawn nothing has
+    // them. The toolkit's FreeType face is shared by every font engine of
+    // one font file, and rasterising a glyph at a fractional x leaves that
+    // sub-pixel offset set on the face as a translation, which outlines
+    // loaded afterwards carry: an outline (what the toolkit fills for a
+    // glyph too large for its glyph cache, such as a 48 px glyph drawn at
+    // 2x, and what ink() measures) moves by about 1/64 px with whatever
+    // glyph was last rasterised from that file anywhere in the process. A
+    // new engine on the face sets the face's transformation afresh, with no
+    // offset, and outline loads leave it so: making one (a copy of the font
+    // at another size, dropped at once) just before the outlines are loaded
+    // makes them the same whatever was drawn before.
+    void settleOutlines() const
+    {
+        if (!raw_.isValid())
+            return;
+        QRawFont fresh = raw_;
+        fresh.setPixelSize(raw_.pixelSize() + 1);
+    }
+
     double advance(char32_t c) const override
     {
         // A tab is one character as wide as a space: tabs are not expanded.
@@ -74,6 +95,8 @@ public:
     {
         const Glyph& g = glyph(c == U'\t' ? U' ' : c);
         if (!g.inkKnown) {
+            if (g.index != 0)
+                settleOutlines();
             const QRectF box =
                 g.index != 0 ? raw_.pathForGlyph(g.index).boundingRect() : metrics_.boundingRect(toQString(c));
             g.ink = box.isEmpty() ? Ink{0, g.advance} : Ink{box.left(), box.right()};
@@ -121,6 +144,8 @@ void drawPass(QPainter& p, const core::TextLayout& layout, const FontGlyphs& gly
               QPointF offset)
 {
     p.setPen(colour);
+    const QTransform device = p.deviceTransform();
+    const bool scaled = std::abs(device.determinant()) > 1.0;
     const QFontMetricsF& fm = glyphs.metrics();
     const double underlineTop = fm.underlinePos();
     const double underlineHeight = std::max(1.0, fm.lineWidth());
@@ -146,6 +171,10 @@ void drawPass(QPainter& p, const core::TextLayout& layout, const FontGlyphs& gly
         }
         if (indexes.isEmpty())
             continue;
+        // Drawn larger than the font's size (a 2x cover), a glyph may be
+        // too large for the glyph cache and be filled from its outline.
+        if (scaled)
+            glyphs.settleOutlines();
         QGlyphRun run;
         run.setRawFont(glyphs.raw());
         run.setGlyphIndexes(indexes);

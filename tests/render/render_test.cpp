@@ -134,6 +134,12 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
         args << QString::fromUtf8(t);
     const QImage fromArguments = runRenderer(args, file("arguments.png"));
     EXPECT_EQ(fromArguments, window);
+    // The window's 高清 save, drawn after all the window has shown, is the
+    // renderer's 2x cover.
+    const QImage sharp = app::canvasImage(*form, 2).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(sharp.size(), QSize(1120, 1632));
+    EXPECT_TRUE(sharp
+                == runRenderer(args + QStringList{QStringLiteral("--scale"), QStringLiteral("2")}, file("2x.png")));
 
     QFile json(file("texts.json"));
     ASSERT_TRUE(json.open(QIODevice::WriteOnly));
@@ -388,6 +394,44 @@ TEST(Renderer, TwiceTheSizeIsTheSameCoverSharper)
             ASSERT_EQ(drawn.size(), QSize(1106, 1622));
             const QRect band(0, 0, 1106, 60);
             EXPECT_EQ(large.copy(band), drawn.copy(band));
+        }
+    }
+}
+
+// A glyph drawn at 2x too large for the toolkit's glyph cache (the volume
+// number's 48 px, the subject's 80 px) is filled from its outline, and an
+// outline loaded from a font file must not depend on which glyphs the
+// process rasterised from it before. So a window that draws cover after
+// cover at either size, as a server does, gives each 2x cover the bytes a
+// renderer that draws only that one gives.
+TEST(Renderer, TwiceTheSizeIsTheSameWhateverWasDrawnBefore)
+{
+    const std::array<const char*, 6> cases[] = {
+        {"", "数学", "12", "", "", ""},
+        {"", "数学与逻辑思维训练综合实践", "12", "", "", ""},
+        {"经全国中小学教材审定委员会\n2030年初审通过", "物理", "9", "选修 第一册",
+         "青石书屋 物理课程研究所\n\n物理教育研究开发中心   编著", "青石书屋出版社"},
+    };
+    render::CoverWindow window(true);
+    ASSERT_TRUE(window.ready());
+    for (const auto& texts : cases) {
+        SCOPED_TRACE(texts[1]);
+        const Rendered fresh = runRenderer(withTexts({QStringLiteral("--scale"), QStringLiteral("2")}, texts));
+        ASSERT_EQ(fresh.code, 0);
+        const QImage want = QImage::fromData(fresh.png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(want.size(), QSize(1120, 1632));
+
+        render::Request request;
+        for (std::size_t i = 0; i < 6; ++i)
+            request.texts[i] = QString::fromUtf8(texts[i]);
+        QString error;
+        // 1x, then 2x; then 1x and 2x again after the 2x cover.
+        for (const char* step : {"after 1x", "after 1x and 2x"}) {
+            request.scale = 1;
+            ASSERT_EQ(window.render(request, error).size(), QSize(560, 816)) << error.toStdString();
+            request.scale = 2;
+            const QImage got = window.render(request, error).convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(got == want) << step << ": not the fresh renderer's 2x cover";
         }
     }
 }

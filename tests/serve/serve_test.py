@@ -400,6 +400,26 @@ class ServeTest(unittest.TestCase):
         finally:
             self.assertEqual(server.stop(), 0)
 
+    def test_a_2x_cover_after_1x_covers_is_the_renderers(self):
+        # At 2x the volume number's and the subject's glyphs are filled from
+        # their outlines, which must not carry what the server drew before:
+        # each text set at 1x, then at 2x, in a server of its own (so the
+        # order is this one), against a renderer that draws the 2x cover only.
+        cases = [{"volume": "12"}, {"subject": "数学与逻辑思维训练综合实践", "volume": "12"}, dict(zip(KEYS, TEXTS))]
+        server = Server()
+        try:
+            for texts in cases:
+                with self.subTest(texts=texts):
+                    query = urlencode(texts)
+                    status, _, _ = server.request("GET", "/cover.png?" + query)
+                    self.assertEqual(status, 200)
+                    status, _, body = server.request("GET", "/cover.png?scale=2&" + query)
+                    self.assertEqual(status, 200)
+                    self.assertTrue(body == rendered_texts(texts, "--scale", "2"),
+                                    "not the bytes a fresh renderer gives")
+        finally:
+            self.assertEqual(server.stop(), 0)
+
     def test_etag_and_conditional_get(self):
         status, headers, body = self.server.request("GET", "/cover.png?subject=etag")
         self.assertEqual(status, 200)
