@@ -151,6 +151,17 @@ TEST_F(RenderVsWindow, NewTextsAndALoadedIllustration)
     const QImage fromJson =
         runRenderer({QStringLiteral("-t"), json.fileName(), QStringLiteral("-i"), picture}, file("json.png"));
     EXPECT_EQ(fromJson, window);
+
+    // Another style in the window, as its menu sets it, is the renderer's
+    // cover in that style, at 1x and 2x.
+    app::setCoverStyle(*form, 4);
+    QApplication::processEvents();
+    const QStringList huaxue = args + QStringList{QStringLiteral("--style"), QStringLiteral("化学")};
+    EXPECT_EQ(runRenderer(huaxue, file("huaxue.png")), windowCanvas(*form));
+    EXPECT_TRUE(
+        app::canvasImage(*form, 2).convertToFormat(QImage::Format_RGB32)
+        == runRenderer(huaxue + QStringList{QStringLiteral("--scale"), QStringLiteral("2")}, file("huaxue2x.png")));
+    app::setCoverStyle(*form, 0);
 }
 
 TEST(Renderer, RefusesWhatItCannotUseAndWritesNothingThen)
