@@ -1,0 +1,74 @@
+// Lighthouse on the web page, as a phone (its default: a mid-range phone on
+// a slow 4G link, simulated) and as a desktop: performance, accessibility,
+// best practices and SEO each at least MIN_SCORE. A failing category prints
+// its failing audits with their details. Performance is timed on a shared
+// machine, so a form factor that falls short is run again, up to RUNS times
+// in all, and passes when one run passes every category. Every request of
+// the run must go to the server.
+import {fail, guard, lighthouseModule, local, main} from './pagelib.mjs';
+
+const MIN_SCORE = 95;
+const RUNS = 3;
+const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
+
+function failingAudits(lhr, category) {
+  const lines = [];
+  for (const ref of lhr.categories[category].auditRefs) {
+    const audit = lhr.audits[ref.id];
+    if (audit.score === null || audit.score >= 1) continue;
+    if (['notApplicable', 'manual', 'informative'].includes(audit.scoreDisplayMode)) continue;
+    lines.push(`  ${ref.id} (score ${audit.score}, weight ${ref.weight}): ${audit.title}` +
+               (audit.displayValue ? ` — ${audit.displayValue}` : ''));
+    const items = audit.details && audit.details.items;
+    if (items && items.length) lines.push('    ' + JSON.stringify(items).slice(0, 1500));
+    if (audit.explanation) lines.push('    ' + audit.explanation);
+  }
+  return lines;
+}
+
+await main(async (server, browser) => {
+  const {default: lighthouse, desktopConfig} = await lighthouseModule();
+  for (const [formFactor, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
+    let passed = false;
+    for (let run = 1; run <= RUNS && !passed; ++run) {
+      const page = await browser.newPage();
+      const requests = guard(page, server.origin);
+      const result = await lighthouse(server.url, {
+        output: 'json',
+        logLevel: 'error',
+        onlyCategories: CATEGORIES,
+      }, config, page);
+      await page.close();
+      const lhr = result.lhr;
+      if (lhr.runtimeError) throw new Error(`Lighthouse: ${lhr.runtimeError.code} ${lhr.runtimeError.message}`);
+      const scores = CATEGORIES.map(c => [c, Math.round(lhr.categories[c].score * 100)]);
+      console.log(`${formFactor} run ${run}: ` + scores.map(([c, s]) => `${c} ${s}`).join(', '));
+      const m = lhr.audits.metrics && lhr.audits.metrics.details && lhr.audits.metrics.details.items[0];
+      if (m) {
+        console.log(`  FCP ${m.firstContentfulPaint} ms, LCP ${m.largestContentfulPaint} ms, ` +
+                    `TBT ${m.totalBlockingTime} ms, CLS ${m.cumulativeLayoutShift}, SI ${m.speedIndex} ms`);
+      }
+
+      // The run's own network log and the page's requests: nothing leaves
+      // for another host.
+      const logged = (lhr.audits['network-requests'].details?.items || []).map(i => i.url);
+      const foreign = [...logged.filter(u => !local(u, server.origin)), ...requests.foreign()];
+      if (!logged.length) throw new Error('Lighthouse logged no request');
+      if (foreign.length) {
+        fail(`${formFactor}: requests for another host: ${[...new Set(foreign)].join(' ')}`);
+        return;
+      }
+
+      const low = scores.filter(([, s]) => s < MIN_SCORE);
+      passed = low.length === 0;
+      // Only performance depends on the machine's load; any other
+      // shortfall is the page's and is not run again.
+      const timed = low.every(([c]) => c === 'performance');
+      if (!passed) {
+        for (const [c, s] of low) console.log(`${formFactor}: ${c} ${s} < ${MIN_SCORE}\n` + failingAudits(lhr, c).join('\n'));
+        if (!timed) break;
+      }
+    }
+    if (!passed) fail(`${formFactor}: a category scored below ${MIN_SCORE}`);
+  }
+});
