@@ -415,6 +415,16 @@ CoverWindow::CoverWindow(bool skinned)
 
 CoverWindow::~CoverWindow() = default;
 
+QString CoverWindow::presetText(std::size_t index) const
+{
+    if (!form_ || index >= presets_.size())
+        return {};
+    QString text = platform::fromGbk(base::asText(presets_[index]));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void CoverWindow::reset()
 {
     // Only what a cover changed is set back: setting the frame's picture

@@ -119,6 +119,10 @@ public:
 
     bool ready() const { return form_ != nullptr; }
 
+    // The preset text of a box (an index into kTextKeys) as a person types
+    // it: line breaks as LF. Empty when the window could not be built.
+    QString presetText(std::size_t index) const;
+
     // Sets the texts, composes, sets the illustration, and returns the
     // canvas; the window is put back to its presets before it returns.
     // The illustration is a still picture: an animation's first frame only

@@ -2,6 +2,7 @@
 // makes them from a phone or a desktop browser. No display is needed: the
 // window is built on the offscreen platform, as covermaker-render builds it.
 #include "serve/metrics.h"
+#include "serve/page.h"
 #include "serve/server.h"
 
 #include "app/identity.h"
@@ -85,6 +86,11 @@ constexpr const char* kUsage =
 // unit sets the variable once for the server and its health check alike.
 constexpr const char* kListenVariable = "COVERMAKER_LISTEN";
 constexpr const char* kDefaultListen = "127.0.0.1:8080";
+// Where people reach the server, for the page's links, unless
+// --public-url says otherwise.
+constexpr const char* kPublicUrlVariable = "COVERMAKER_PUBLIC_URL";
+constexpr const char* kPublicUrlForm =
+    "an http:// or https:// address with a host and perhaps a path, e.g. https://covers.example.org";
 
 bool parseNumber(const std::string& text, int low, int high, int& out)
 {
@@ -305,6 +311,12 @@ int main(int argc, char** argv)
         listen = kDefaultListen;
     if (!parseListen(listen, settings.host, settings.port))
         return render::usageError(kProgram, std::string(kListenVariable) + " needs ADDR:PORT, not " + listen);
+    if (const char* url = std::getenv(kPublicUrlVariable); url && *url) {
+        const auto base = serve::publicBase(url);
+        if (!base)
+            return render::usageError(kProgram, std::string(kPublicUrlVariable) + " needs " + kPublicUrlForm);
+        settings.publicBase = *base;
+    }
     int workers = 1;
     bool check = false;
     for (int i = 1; i < argc; ++i) {
@@ -336,6 +348,11 @@ int main(int argc, char** argv)
         } else if (a == "--client-connections") {
             if (!value(v) || !parseNumber(v, 0, 100000, settings.maxConnectionsPerClient))
                 return render::usageError(kProgram, "--client-connections needs a number from 0 to 100000");
+        } else if (a == "--public-url") {
+            const auto base = value(v) ? serve::publicBase(v) : std::nullopt;
+            if (!base)
+                return render::usageError(kProgram, std::string("--public-url needs ") + kPublicUrlForm);
+            settings.publicBase = *base;
         } else if (a == "--queue") {
             if (!value(v) || !parseNumber(v, 1, 100000, settings.queueLimit))
                 return render::usageError(kProgram, "--queue needs a number from 1 to 100000");
@@ -346,6 +363,12 @@ int main(int argc, char** argv)
 
     if (check)
         return checkHealth(settings.host, settings.port);
+
+    if (const std::string problem = serve::pageProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: the web page built into the program can't be served: %s\n", kProgram,
+                     problem.c_str());
+        return 1;
+    }
 
     // Signals arrive as reads on a descriptor, handled by the main loop;
     // blocked here, before any thread starts, so no thread takes them.

@@ -1,6 +1,7 @@
 #include "serve/server.h"
 
 #include "serve/metrics.h"
+#include "serve/page.h"
 
 #include "app/identity.h"
 #include "cover/picture/kind_names.h"
@@ -671,6 +672,34 @@ std::optional<Refusal> checkPicture(const std::string& bytes, std::uint64_t maxP
     return std::nullopt;
 }
 
+// The page as built, cut at its markers; nothing when they are missing,
+// with the reason in `error`.
+std::optional<PageTemplate> builtPage(std::string& error)
+{
+    return PageTemplate::parse(std::string_view(reinterpret_cast<const char*>(serve_page_data), serve_page_data_size),
+                               error);
+}
+
+// "http://" and the address a connection came in on: the host part of the
+// links a page gives when the request names no usable host.
+std::string localBase(MHD_Connection* c)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (!info || ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return "http://localhost";
+    const auto* addr = reinterpret_cast<const sockaddr*>(&local);
+    int port = 0;
+    if (local.ss_family == AF_INET)
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(addr)->sin_port);
+    else if (local.ss_family == AF_INET6)
+        port = ntohs(reinterpret_cast<const sockaddr_in6*>(addr)->sin6_port);
+    const std::string host = addressOf(addr);
+    const bool v6 = local.ss_family == AF_INET6;
+    return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 const char* reasonFor(int status)
 {
     switch (status) {
@@ -700,10 +729,21 @@ public:
         , cache_(settings.cacheBytes)
         , budget_(settings.pictureBudgetBytes)
         , version_(app::version())
-        , page_(reinterpret_cast<const char*>(serve_page_data), serve_page_data_size)
-        , pageTag_(
-              quoted(QCryptographicHash::hash(QByteArray::fromStdString(page_) + version_, QCryptographicHash::Sha256)))
     {
+        std::string error;
+        if (auto page = builtPage(error))
+            page_ = std::move(*page);
+        // What the page is besides its address: the page as built, the
+        // presets and the program.
+        QCryptographicHash built(QCryptographicHash::Sha256);
+        built.addData(QByteArrayView(serve_page_data, static_cast<qsizetype>(serve_page_data_size)));
+        built.addData(version_);
+        for (std::size_t i = 0; i < presets_.size(); ++i) {
+            presets_[i] = window.presetText(i).toStdString();
+            built.addData(QByteArray::number(static_cast<qsizetype>(presets_[i].size())) + ':'
+                          + QByteArray::fromStdString(presets_[i]));
+        }
+        pageHash_ = built.result();
     }
 
     ~Server() { stopDaemon(); }
@@ -950,7 +990,8 @@ private:
             info && info->header_size > settings_.maxHeaderBytes)
             return refuse(c, r, refusal(431, "headers-too-large", reasonFor(431)), {}, true);
         // Long texts belong in a POST; an address this long is no cover's.
-        if (r->uriLength > kMaxUriBytes)
+        // A link to the page is still answered: its texts are cut to fit.
+        if (r->uriLength > kMaxUriBytes && url != "/")
             return refuse(c, r, refusal(414, "address-too-long", reasonFor(414)));
         std::uint64_t declared = 0;
         if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length"))
@@ -1015,18 +1056,69 @@ private:
         return coverByAddress(c, r);
     }
 
+    // The texts of the page's address, as a shared link gives them: unknown
+    // parameters (chat apps add their own) and texts a cover would refuse are
+    // left out, the first of a text given twice is kept, and the texts stop
+    // where the link to their cover would grow too long to be taken.
+    PageTexts pageTexts(MHD_Connection* c)
+    {
+        struct Args {
+            PageTexts texts;
+            std::array<bool, 6> seen{};
+            std::size_t maxChars = 0;
+        } args;
+        args.maxChars = settings_.maxTextChars;
+        MHD_get_connection_values_n(
+            c, MHD_GET_ARGUMENT_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+               std::size_t valueSize) -> MHD_Result {
+                auto* a = static_cast<Args*>(cls);
+                const int index = render::textKeyIndex(std::string_view(key, keySize));
+                if (index < 0 || std::exchange(a->seen[static_cast<std::size_t>(index)], true))
+                    return MHD_YES;
+                QString text;
+                if (!decodeText(render::kTextKeys[static_cast<std::size_t>(index)],
+                                value ? std::string(value, valueSize) : std::string(), a->maxChars, text))
+                    a->texts[static_cast<std::size_t>(index)] = text.toUtf8().toStdString();
+                return MHD_YES;
+            },
+            &args);
+        PageTexts kept;
+        const std::size_t room = kMaxUriBytes - std::strlen("/cover.jpg?fit=1&");
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (!args.texts[i])
+                continue;
+            kept[i] = args.texts[i];
+            if (shareQuery(kept).size() > room)
+                kept[i].reset();
+        }
+        return kept;
+    }
+
     MHD_Result page(MHD_Connection* c, Request* r)
     {
+        const PageTexts texts = pageTexts(c);
+        std::string base = settings_.publicBase;
+        if (base.empty()) {
+            const char* host = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host");
+            base = host && linkableHost(host) ? "http://" + std::string(host) : localBase(c);
+        }
+        // The page differs with the build, the address's texts and the
+        // links' host; each with its length before it.
+        QByteArray key = pageHash_;
+        for (const std::string& part : {base, shareQuery(texts)})
+            key += QByteArray::number(static_cast<qsizetype>(part.size())) + ':' + QByteArray::fromStdString(part);
+        const std::string etag = quoted(QCryptographicHash::hash(key, QCryptographicHash::Sha256));
         std::initializer_list<std::pair<const char*, std::string>> headers = {
-            {"ETag", pageTag_},
+            {"ETag", etag},
             {"Cache-Control", "no-cache"},
             {"Content-Security-Policy",
              "default-src 'self'; img-src 'self' blob: data:; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
              "connect-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
             {"Referrer-Policy", "no-referrer"}};
-        if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), pageTag_))
+        if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), etag))
             return answer(c, r, 304, "", nullptr, headers);
-        return answer(c, r, 200, page_, "text/html; charset=utf-8", headers);
+        return answer(c, r, 200, page_.fill(base, texts, presets_), "text/html; charset=utf-8", headers);
     }
 
     // A GET cover depends on nothing but its address and the program's
@@ -1276,8 +1368,9 @@ private:
     CoverCache cache_;
     Budget budget_;
     const QByteArray version_;
-    const std::string page_;
-    const std::string pageTag_;
+    PageTemplate page_;
+    std::array<std::string, 6> presets_;
+    QByteArray pageHash_;
     MHD_Daemon* daemon_ = nullptr;
     std::atomic<bool> stopping_{false};
 };
@@ -1333,6 +1426,13 @@ int inheritedSocket()
     }
     ::fcntl(kFirst, F_SETFD, FD_CLOEXEC);
     return kFirst;
+}
+
+std::string pageProblem()
+{
+    std::string error;
+    builtPage(error);
+    return error;
 }
 
 int run(const Settings& settings, int listenFd, int signalFd, Metrics& metrics)

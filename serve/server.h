@@ -46,7 +46,15 @@ struct Settings {
     int graceSeconds = 5;
     // Encoded covers kept for GET requests, in bytes.
     std::size_t cacheBytes = 64u * 1024 * 1024;
+    // Where people reach the server ("https://covers.example.org"), for the
+    // links a page gives (see publicBase() in page.h). Empty: from each
+    // request's Host header, or the address it came in on.
+    std::string publicBase;
 };
+
+// Why the page built into the program can't be answered (its markers are
+// missing or doubled), or an empty string.
+std::string pageProblem();
 
 // A listening socket: made here (bound and listening, close-on-exec), or -1
 // with a message on the error output.

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The web page in headless Chromium, driven over the DevTools protocol on a
-pipe (no WebSocket, nothing downloaded): fill the six fields, pick a
-picture, check that the preview is covermaker-render's cover for the same
-texts and picture, save it, and photograph the page at 360 and 1280 pixels.
+pipe (no WebSocket, nothing downloaded), as a phone (360x740, touch) and as
+a desktop (1280x800), one page session each: type into the fields, pick
+pictures (a small one, phone photos of 50 and 108 megapixels made here, an
+EXIF-turned one, a broken one, a file that is no picture), check the
+preview against covermaker-render's cover for the same texts and picture,
+save it, open a share link, pretend to be a chat app, and photograph the
+page at both widths.
 
 Chromium reaches only the server on 127.0.0.1: no proxy, every other host
 name resolves to nothing, and the background services are off.
@@ -12,6 +16,7 @@ COVER_SCREENSHOT_DIR, if set, receives serve-360.png and serve-1280.png.
 Exit 77 (skipped) when Chromium is not installed.
 """
 import base64
+import http.client
 import json
 import os
 import re
@@ -22,14 +27,21 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 SERVE = os.environ["COVER_SERVE_PROGRAM"]
 RENDER = os.environ["COVER_RENDER_PROGRAM"]
+CORPUS = os.environ["COVER_CORPUS_DIR"]
 # Chromium refuses a file path with ".." in it.
-PHOTO = os.path.realpath(os.path.join(os.environ["COVER_CORPUS_DIR"], "jpeg", "libjpeg-turbo", "testorig.jpg"))
-TEXTS = {"approval": "经全国恶搞教材审定委员会审定", "subject": "数学", "volume": "三年级上册",
+PHOTO = os.path.realpath(os.path.join(CORPUS, "jpeg", "libjpeg-turbo", "testorig.jpg"))
+EXIF = os.path.realpath(os.path.join(CORPUS, "jpeg-exif", "exif-orientation-examples"))
+TEXTS = {"approval": "经全国恶搞教材审定委员会审定", "subject": "数学", "volume": "7",
          "course": "义务教育教科书", "editors": "主编 张三\n副主编 李四", "publisher": "封面工坊出版社"}
 KEYS = ["approval", "subject", "volume", "course", "editors", "publisher"]
+LONG_PRESS = "长按封面，保存或发给朋友"
+CUT_NOTE = "太长了，封面上只显示得下一部分"
+PHONE = (360, 740, True)
+DESKTOP = (1280, 800, False)
 
 
 class DevTools:
@@ -40,7 +52,7 @@ class DevTools:
         self.next_id = 0
         self.buffer = b""
 
-    def send(self, method, params=None, session=None, timeout=30):
+    def send(self, method, params=None, session=None, timeout=60):
         self.next_id += 1
         msg = {"id": self.next_id, "method": method, "params": params or {}}
         if session:
@@ -57,7 +69,7 @@ class DevTools:
 
     def _read(self):
         while b"\0" not in self.buffer:
-            chunk = os.read(self.inp, 1 << 16)
+            chunk = os.read(self.inp, 1 << 20)
             if not chunk:
                 raise RuntimeError("Chromium closed its pipe")
             self.buffer += chunk
@@ -65,14 +77,64 @@ class DevTools:
         return json.loads(raw)
 
 
-def wait_for(check, what, timeout=30):
+def wait_for(check, what, timeout=30, step=0.1):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = check()
         if value:
             return value
-        time.sleep(0.1)
+        time.sleep(step)
     raise TimeoutError(what)
+
+
+# The mean difference per colour channel (0..255) between the cover on show
+# and a PNG or JPEG given in base64, both drawn to a canvas.
+DIFF_JS = """(async (want) => {
+  const pixels = async blob => {
+    const bitmap = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  };
+  const bytes = Uint8Array.from(atob(want), ch => ch.charCodeAt(0));
+  const a = await pixels(await (await fetch(document.getElementById('cover').src)).blob());
+  const b = await pixels(new Blob([bytes]));
+  if (a.length !== b.length) return 255;
+  let sum = 0;
+  for (let i = 0; i < a.length; i += 4)
+    sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+  return sum / (a.length / 4 * 3);
+})(%s)"""
+
+# A picture of four coloured quarters (red, green / blue, yellow), as a
+# camera's JPEG or a PNG, in base64: turned or mirrored, it shows.
+QUARTERS_JS = """(async (w, h, type) => {
+  const c = new OffscreenCanvas(w, h);
+  const g = c.getContext('2d');
+  const colours = [['#dc2828', '#28b43c'], ['#283cc8', '#e6c828']];
+  for (let y = 0; y < 2; ++y)
+    for (let x = 0; x < 2; ++x) {
+      g.fillStyle = colours[y][x];
+      g.fillRect(x * (w >> 1), y * (h >> 1), x ? w - (w >> 1) : w >> 1, y ? h - (h >> 1) : h >> 1);
+    }
+  const blob = await c.convertToBlob({type, quality: 0.9});
+  return await new Promise(resolve => {
+    const r = new FileReader();
+    r.onload = () => resolve(r.result.split(',')[1]);
+    r.readAsDataURL(blob);
+  });
+})(%d, %d, %s)"""
+
+# Whether an element lies wholly inside the viewport and below the cover
+# that stays at the top of a phone's screen.
+IN_VIEW_JS = """((el) => {
+  const r = el.getBoundingClientRect();
+  const p = document.querySelector('.preview');
+  const top = getComputedStyle(p).position === 'sticky' && p.getBoundingClientRect().top <= 0
+    ? p.getBoundingClientRect().bottom : 0;
+  return r.height > 0 && r.top >= top - 1 && r.bottom <= innerHeight + 1;
+})(%s)"""
 
 
 def main():
@@ -87,6 +149,25 @@ def main():
     log = []
     threading.Thread(target=lambda: [log.append(line) for line in server.stderr], daemon=True).start()
     url = f"http://127.0.0.1:{port}/"
+
+    def get(path):
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        c.request("GET", path)
+        r = c.getresponse()
+        body = r.read()
+        c.close()
+        return r.status, {k.lower(): v for k, v in r.getheaders()}, body
+
+    def render(texts, picture=None, jpeg=False):
+        """covermaker-render's cover with --fit, as the page asks for."""
+        spec = os.path.join(work, "texts.json")
+        with open(spec, "w", encoding="utf-8") as f:
+            json.dump(texts, f, ensure_ascii=False)
+        out = os.path.join(work, "want.jpg" if jpeg else "want.png")
+        subprocess.run([RENDER, "--fit", "-o", out, "-t", spec] + (["-i", picture] if picture else []),
+                       check=True, env=env, stderr=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            return f.read()
 
     to_r, to_w = os.pipe()
     from_r, from_w = os.pipe()
@@ -107,105 +188,251 @@ def main():
     os.close(from_w)
     tools = DevTools(browser, to_w, from_r)
     try:
-        target = tools.send("Target.createTarget", {"url": "about:blank"})["targetId"]
-        session = tools.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        def new_tab():
+            target = tools.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+            return target, tools.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
 
-        def js(expression, await_promise=False):
+        def evaluate(session, expression, await_promise=False):
             r = tools.send("Runtime.evaluate", {"expression": expression, "awaitPromise": await_promise,
                                                 "returnByValue": True}, session)
             if "exceptionDetails" in r:
                 raise RuntimeError(str(r["exceptionDetails"])[:500])
             return r["result"].get("value")
 
-        def show(width, height, mobile):
-            tools.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
-                                                              "deviceScaleFactor": 1, "mobile": mobile}, session)
+        # The phone photos, made in a tab of their own so their canvases
+        # are gone before the page decodes them.
+        target, maker = new_tab()
+        photos = {}
+        for name, w, h, kind in [("50mp.jpg", 8192, 6144, "image/jpeg"), ("108mp.jpg", 12000, 9000, "image/jpeg"),
+                                 ("quarters.png", 1100, 912, "image/png")]:
+            photos[name] = os.path.join(work, name)
+            with open(photos[name], "wb") as f:
+                f.write(base64.b64decode(evaluate(maker, QUARTERS_JS % (w, h, json.dumps(kind)), True)))
+        tools.send("Target.closeTarget", {"targetId": target})
+        broken = os.path.join(work, "broken.jpg")
+        with open(PHOTO, "rb") as f, open(broken, "wb") as out:
+            out.write(f.read()[:3000])
+        text_file = os.path.join(work, "notes.txt")
+        with open(text_file, "w") as f:
+            f.write("这不是图片\n")
+
+        target, session = new_tab()
+        js = lambda expression, await_promise=False: evaluate(session, expression, await_promise)
+        tools.send("Page.enable", {}, session)
+        doc_node = lambda: tools.send("DOM.getDocument", {}, session)["root"]["nodeId"]
+
+        def key(name, code, vk, text=None):
+            down = {"type": "keyDown" if text else "rawKeyDown", "key": name, "code": code,
+                    "windowsVirtualKeyCode": vk}
+            if text:
+                down["text"] = text
+            tools.send("Input.dispatchKeyEvent", down, session)
+            tools.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": name, "code": code,
+                                                  "windowsVirtualKeyCode": vk}, session)
+
+        def type_into(name, text):
+            """Replaces a field's text from the keyboard, as a user does."""
+            js(f"document.querySelector('[name={name}]').focus(); document.querySelector('[name={name}]').select()")
+            key("Backspace", "Backspace", 8)
+            for n, part in enumerate(text.split("\n")):
+                if n:
+                    key("Enter", "Enter", 13, "\r")
+                if part:
+                    tools.send("Input.insertText", {"text": part}, session)
+
+        def pick(path):
+            node = tools.send("DOM.querySelector", {"nodeId": doc_node(), "selector": "#picture"}, session)["nodeId"]
+            tools.send("DOM.setFileInputFiles", {"nodeId": node, "files": [path]}, session)
+
+        def click(selector):
+            js(f"document.querySelector('{selector}').click()")
 
         def preview():
-            # The bytes the preview shows, read back from its blob (None
-            # while a newer preview replaces it).
+            # The bytes the preview shows (None while a newer one replaces it).
             try:
-                return preview_bytes()
+                return base64.b64decode(js("""(async () => {
+                    const b = new Uint8Array(await (await fetch(document.getElementById('cover').src)).arrayBuffer());
+                    let s = ''; for (const x of b) s += String.fromCharCode(x); return btoa(s); })()""", True))
             except RuntimeError:
                 return None
 
-        def preview_bytes():
-            return base64.b64decode(js("""(async () => {
-                const b = new Uint8Array(await (await fetch(document.getElementById('cover').src)).arrayBuffer());
-                let s = ''; for (const x of b) s += String.fromCharCode(x); return btoa(s); })()""", True))
+        def shows(want, what):
+            wait_for(lambda: preview() == want, what, timeout=60)
 
-        show(360, 780, True)
-        tools.send("Page.enable", {}, session)
-        tools.send("Page.navigate", {"url": url}, session)
-        wait_for(lambda: js("document.readyState === 'complete' && document.getElementById('cover').naturalWidth === 560"),
-                 "the first preview")
+        def looks_like(want, what, tolerance=4.0):
+            """Waits for a preview within `tolerance` of the PNG `want`."""
+            b64 = json.dumps(base64.b64encode(want).decode())
+            last = []
+            def close():
+                try:
+                    last.append(js(DIFF_JS % b64, True))
+                except RuntimeError:
+                    return False
+                return last[-1] < tolerance
+            try:
+                wait_for(close, what, timeout=90, step=0.5)
+            except TimeoutError:
+                raise AssertionError(f"{what}: the preview differs by {last[-1] if last else '?'} a channel")
 
-        # Type into each field as a user does, with the keyboard.
-        for key in KEYS:
-            js(f"document.querySelector('[name={key}]').focus()")
-            for n, part in enumerate(TEXTS[key].split("\n")):
-                if n:
-                    tools.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": "Enter", "code": "Enter",
-                                                          "windowsVirtualKeyCode": 13, "text": "\r"}, session)
-                    tools.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Enter", "code": "Enter",
-                                                          "windowsVirtualKeyCode": 13}, session)
-                tools.send("Input.insertText", {"text": part}, session)
-        doc = tools.send("DOM.getDocument", {}, session)["root"]["nodeId"]
-        picker = tools.send("DOM.querySelector", {"nodeId": doc, "selector": "#picture"}, session)["nodeId"]
-        tools.send("DOM.setFileInputFiles", {"nodeId": picker, "files": [PHOTO]}, session)
+        def field_texts():
+            return json.loads(js("JSON.stringify(Object.fromEntries(%s.map(k => [k, document.querySelector("
+                                 "'[name=' + k + ']').value])))" % json.dumps(KEYS)))
 
-        with tempfile.TemporaryDirectory() as d:
-            texts = os.path.join(d, "t.json")
-            with open(texts, "w", encoding="utf-8") as f:
-                json.dump(TEXTS, f, ensure_ascii=False)
-            want_file = os.path.join(d, "want.png")
-            subprocess.run([RENDER, "-o", want_file, "-t", texts, "-i", PHOTO], check=True, env=env)
-            with open(want_file, "rb") as f:
-                want = f.read()
-        shown = wait_for(lambda: (lambda b: b if b == want else None)(preview()), "the preview to be the renderer's cover")
-        assert shown == want
+        def layout(width, height, mobile, user_agent=None):
+            tools.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                              "deviceScaleFactor": 1, "mobile": mobile}, session)
+            tools.send("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5}, session)
+            tools.send("Emulation.setEmitTouchEventsForMouse", {"enabled": mobile}, session)
+            tools.send("Emulation.setUserAgentOverride", {"userAgent": user_agent or ""}, session)
+
+        def open_page(address):
+            tools.send("Page.navigate", {"url": address}, session)
+            wait_for(lambda: js("document.readyState === 'complete' && "
+                                "document.getElementById('cover').complete && "
+                                "document.getElementById('cover').naturalWidth === 560"), "the first preview")
+
+        def check_shape(what):
+            w, h = js("[document.getElementById('cover').getBoundingClientRect().width, "
+                      "document.getElementById('cover').getBoundingClientRect().height]")
+            assert abs(h / w - 816 / 560) <= 0.01 * 816 / 560, f"{what}: the preview is {w}x{h}"
+
+        def screenshot(width):
+            shots = os.environ.get("COVER_SCREENSHOT_DIR", work)
+            js("window.scrollTo(0, 0)")
+            full = js("document.documentElement.scrollHeight")
+            shot = tools.send("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True,
+                                                         "clip": {"x": 0, "y": 0, "width": width, "height": full,
+                                                                  "scale": 1}}, session)
+            with open(os.path.join(shots, f"serve-{width}.png"), "wb") as f:
+                f.write(base64.b64decode(shot["data"]))
+
+        # ---- The phone.
+        layout(*PHONE)
+        open_page(url)
+        presets = json.loads(js("document.getElementById('cover-data').textContent"))["presets"]
+        assert field_texts() == {k: presets[k].replace("\r\n", "\n") for k in KEYS}, "the fields start with the presets"
+        check_shape("phone")
+        assert js("document.documentElement.scrollWidth") <= 360, "the page is wider than a phone"
+        assert js("document.getElementById('drop-hint').hidden"), "a drop and paste hint on a touch screen"
+        assert not js("document.getElementById('save').hidden")
+
+        # Typing in any field leaves the cover in view, the field below it.
+        for name in KEYS:
+            type_into(name, TEXTS[name])
+            field = f"document.querySelector('[name={name}]')"
+            assert js(IN_VIEW_JS % field), f"the {name} field is hidden while typing"
+            assert js("(r => r.top >= 0 && r.bottom <= innerHeight)"
+                      "(document.getElementById('cover').getBoundingClientRect())"), f"the cover is out of view ({name})"
+        pick(PHOTO)
+        want = render(TEXTS, PHOTO)
+        shows(want, "the preview to be the renderer's cover")
         assert js("document.getElementById('status').textContent") == ""
 
         # Save: the download is the cover, named after subject and volume.
         downloads = os.path.join(work, "downloads")
         os.mkdir(downloads)
         tools.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-        js("document.getElementById('save').focus()")
-        tools.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": "Enter", "code": "Enter",
-                                              "windowsVirtualKeyCode": 13, "text": "\r"}, session)
-        tools.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Enter", "code": "Enter",
-                                              "windowsVirtualKeyCode": 13}, session)
-        saved = os.path.join(downloads, "数学三年级上册.png")
+        click("#save")
+        saved = os.path.join(downloads, "数学7.png")
         wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) == len(want), "the saved cover")
         with open(saved, "rb") as f:
             assert f.read() == want, "the saved file is not the cover"
 
-        # A subject its place cuts even drawn smaller: the field says so,
-        # and no longer once it is short again.
-        js("document.querySelector('[name=subject]').select()")
-        tools.send("Input.insertText", {"text": "数学与逻辑思维训练综合实践"}, session)
+        # A subject its place cuts even drawn smaller: the server names it,
+        # the field says so, and no longer once it is short again.
+        long_subject = "数学与逻辑思维训练综合实践"
+        status, headers, _ = get("/cover.png?fit=1&subject=" + urllib.parse.quote(long_subject))
+        assert status == 200 and headers.get("x-cover-cut") == "subject", headers
+        type_into("subject", long_subject)
         wait_for(lambda: js("document.querySelector('[name=subject]').getAttribute('aria-invalid') !== null && "
-                            "document.getElementById('cut-subject')?.textContent === '太长了，封面上只显示得下一部分'"),
+                            f"document.getElementById('cut-subject')?.textContent === '{CUT_NOTE}'"),
                  "the subject marked as cut")
-        js("document.querySelector('[name=subject]').select()")
-        tools.send("Input.insertText", {"text": "数学"}, session)
+        type_into("subject", TEXTS["subject"])
         wait_for(lambda: js("document.getElementById('cut-subject') === null && "
                             "document.querySelector('[name=subject]').getAttribute('aria-invalid') === null"),
                  "the cut note gone")
 
-        # The layout: at 360 pixels nothing is wider than the screen.
-        assert js("document.documentElement.scrollWidth") <= 360, "the page is wider than a phone"
-        shots = os.environ.get("COVER_SCREENSHOT_DIR", work)
-        for width, height, mobile in [(360, 780, True), (1280, 900, False)]:
-            show(width, height, mobile)
-            wait_for(lambda: js("window.innerWidth") == width, f"the page laid out {width} wide")
-            full = js("document.documentElement.scrollHeight")
-            shot = tools.send("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True,
-                                                         "clip": {"x": 0, "y": 0, "width": width, "height": full, "scale": 1}},
-                              session)
-            with open(os.path.join(shots, f"serve-{width}.png"), "wb") as f:
-                f.write(base64.b64decode(shot["data"]))
-        print("ok: preview and saved file are the renderer's cover; screenshots in", shots)
+        # A cleared field is empty on the cover, not back to its preset.
+        type_into("volume", "")
+        cleared = dict(TEXTS, volume="")
+        want = render(cleared, PHOTO)
+        assert want != render(dict(TEXTS, volume=presets["volume"]), PHOTO)
+        shows(want, "the cover without a volume number")
+
+        # Files the page can't use: a message next to the picker, in view,
+        # and the next edit still updates the cover with the last good
+        # picture. What the browser can't read is never sent.
+        js("window.requests = 0; { const f = window.fetch; window.fetch = (...a) => (++window.requests, f(...a)); }")
+        for path, words in [(text_file, "读不出这张图片"), (broken, "不完整")]:
+            js("document.activeElement.blur(); window.scrollTo(0, document.documentElement.scrollHeight)")
+            pick(path)
+            wait_for(lambda: words in js("document.getElementById('picture-note').textContent"),
+                     f"the message for {os.path.basename(path)}")
+            assert js(IN_VIEW_JS % "document.getElementById('picture-note')"), "the message is out of view"
+            if path == text_file:
+                assert js("window.requests") == 0, "a file the browser can't read was sent"
+        type_into("subject", "英语")
+        cleared["subject"] = "英语"
+        shows(render(cleared, PHOTO), "the cover after a refused picture")
+        assert js("document.getElementById('status').textContent") == ""
+
+        # Phone photos come out upright and whole: a 50 and a 108 megapixel
+        # one, shrunk here, and one the camera stored turned.
+        quarters = render(cleared, photos["quarters.png"])
+        for name in ["50mp.jpg", "108mp.jpg"]:
+            pick(photos[name])
+            looks_like(quarters, f"the cover of the {name} photo")
+            assert js("document.getElementById('picture-note').textContent") == ""
+        pick(os.path.join(EXIF, "Landscape_6.jpg"))
+        looks_like(render(cleared, os.path.join(EXIF, "Landscape_1.jpg")), "the cover of a turned photo")
+
+        # One button puts the presets back.
+        click("#reset")
+        assert field_texts() == {k: presets[k].replace("\r\n", "\n") for k in KEYS}
+
+        # A share link opens the same texts, and its preview image is the
+        # renderer's JPEG of them.
+        shared = {"subject": "英语 & <美术>", "volume": "", "editors": "主编 100% 王五\n副主编 #1"}
+        for name, text in shared.items():
+            type_into(name, text)
+        click("#copy")
+        link = wait_for(lambda: js("document.getElementById('link').value"), "the share link")
+        assert link.startswith(url + "?"), link
+        layout(*PHONE)
+        open_page(link)
+        assert field_texts() == dict({k: presets[k].replace("\r\n", "\n") for k in KEYS}, **shared)
+        assert js("document.querySelector('link[rel=canonical]').href") == link
+        image = js("document.querySelector('meta[property=\"og:image\"]').content")
+        assert image == js("document.querySelector('meta[name=\"twitter:image\"]').content")
+        status, headers, body = get(urllib.parse.urlsplit(image)._replace(scheme="", netloc="").geturl())
+        assert status == 200 and headers["content-type"] == "image/jpeg"
+        assert body == render(shared, jpeg=True), "the link's preview image is not the renderer's JPEG"
+        open_page(url)
+        screenshot(360)
+
+        # Chat apps: a long press saves, so no download button there.
+        android = "Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36"
+        for agent, chat in [(android + " XWEB/1300 MMWEBSDK/20240404 MMWEBID/1 MicroMessenger/8.0.49.2600 WeChat/arm64", True),
+                            (android + " V1_AND_SQ_9.0.50_6000_YYB_D QQ/9.0.50.16545 NetType/WIFI", True),
+                            (android, False)]:
+            layout(*PHONE, user_agent=agent)
+            open_page(url)
+            assert js("!document.getElementById('longpress').hidden && "
+                      f"document.getElementById('longpress').textContent === '{LONG_PRESS}'") == chat, agent
+            assert js("document.getElementById('save').offsetParent === null") == chat, agent
+
+        # ---- The desktop: fields and cover side by side, saving above the fold.
+        layout(*DESKTOP)
+        open_page(url)
+        check_shape("desktop")
+        assert js("(s => s.top >= 0 && s.bottom <= innerHeight)(document.getElementById('save').getBoundingClientRect())"), \
+            "保存封面 is below the fold"
+        assert js("document.getElementById('cover').getBoundingClientRect().left >= "
+                  "document.getElementById('texts').getBoundingClientRect().right"), "the cover is not beside the fields"
+        assert not js("document.getElementById('drop-hint').hidden"), "no drop hint with a mouse"
+        screenshot(1280)
+        print("ok: phone and desktop pages make the renderer's covers; screenshots in",
+              os.environ.get("COVER_SCREENSHOT_DIR", work))
         return 0
     finally:
         browser.kill()
