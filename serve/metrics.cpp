@@ -15,7 +15,8 @@ namespace serve {
 namespace {
 
 constexpr int kStatuses = 600; // HTTP status codes are three digits, 100..599
-constexpr const char* kRouteNames[Metrics::kRoutes] = {"/", "/cover.png", "/cover", "/healthz", "/metrics", "other"};
+constexpr const char* kRouteNames[Metrics::kRoutes] = {"/",        "/cover.png", "/cover.jpg",   "/cover",
+                                                       "/healthz", "/metrics",   "/favicon.ico", "other"};
 
 using Counter = std::atomic<std::uint64_t>;
 static_assert(Counter::is_always_lock_free, "the shared block needs lock-free counters");
@@ -98,6 +99,10 @@ Metrics::Route Metrics::routeOf(std::string_view method, std::string_view path)
         return Route::Page;
     if (path == "/cover.png")
         return Route::Cover;
+    if (path == "/cover.jpg")
+        return Route::CoverJpeg;
+    if (path == "/favicon.ico")
+        return Route::Icon;
     if (path == "/cover" && method == "POST")
         return Route::PostCover;
     if (path == "/healthz")

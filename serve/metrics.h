@@ -17,8 +17,8 @@ namespace serve {
 
 class Metrics {
 public:
-    enum class Route { Page, Cover, PostCover, Health, Metrics, Other };
-    static constexpr int kRoutes = 6;
+    enum class Route { Page, Cover, CoverJpeg, PostCover, Health, Metrics, Icon, Other };
+    static constexpr int kRoutes = 8;
     static constexpr int kMaxProcesses = 256;
     // Upper bounds of the drawing-time buckets, in seconds.
     static constexpr double kBuckets[] = {0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5};

@@ -4,6 +4,7 @@
 #include "serve/page.h"
 
 #include "app/identity.h"
+#include "assets/assets.h"
 #include "cover/picture/kind_names.h"
 #include "cover/picture/picture.h"
 #include "cover/picture/probe.h"
@@ -700,11 +701,51 @@ std::string localBase(MHD_Connection* c)
     return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+// The browser's tab icon: the program's icon file with its images of at
+// most 32 pixels at 32 bits only (about 6 KB of its 90), which is all a tab
+// or a bookmark shows. The whole file if it holds none such or is not as
+// expected.
+std::string tabIcon(base::ByteView ico)
+{
+    auto u16 = [&ico](std::size_t at) { return static_cast<unsigned>(ico[at] | ico[at + 1] << 8); };
+    auto u32 = [&ico, &u16](std::size_t at) { return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16; };
+    const std::string whole(reinterpret_cast<const char*>(ico.data()), ico.size());
+    if (ico.size() < 6 || u16(0) != 0 || u16(2) != 1 || ico.size() < 6 + 16 * std::size_t(u16(4)))
+        return whole;
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0, n = u16(4); i < n; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const unsigned side = ico[entry] == 0 ? 256 : ico[entry];
+        const std::uint64_t end = std::uint64_t(u32(entry + 12)) + u32(entry + 8);
+        if (end > ico.size())
+            return whole;
+        if (side <= 32 && u16(entry + 6) == 32)
+            kept.push_back(entry);
+    }
+    if (kept.empty())
+        return whole;
+    std::string out = whole.substr(0, 4);
+    out += static_cast<char>(kept.size());
+    out += '\0';
+    std::string images;
+    const std::size_t first = 6 + 16 * kept.size();
+    for (const std::size_t entry : kept) {
+        std::string e = whole.substr(entry, 16);
+        const std::uint32_t offset = static_cast<std::uint32_t>(first + images.size());
+        for (int b = 0; b < 4; ++b)
+            e[12 + b] = static_cast<char>(offset >> (8 * b));
+        out += e;
+        images += whole.substr(u32(entry + 12), u32(entry + 8));
+    }
+    return out + images;
+}
+
 const char* reasonFor(int status)
 {
     switch (status) {
     case 400: return "the request is malformed";
-    case 404: return "no such page: the server has /, /cover.png, /cover, /healthz and /metrics";
+    case 404:
+        return "no such page: the server has /, /cover.png, /cover.jpg, /cover, /favicon.ico, /healthz and /metrics";
     case 405: return "method not allowed here";
     case 408: return "the request took too long to arrive";
     case 413: return "the request is too large (at most 20 MiB)";
@@ -1026,7 +1067,8 @@ private:
     static std::optional<Refusal> misrouted(const std::string& url, const std::string& method)
     {
         const bool get = method == "GET" || method == "HEAD";
-        const bool known = url == "/" || url == "/cover.png" || url == "/healthz" || url == "/metrics";
+        const bool known = url == "/" || url == "/cover.png" || url == "/cover.jpg" || url == "/favicon.ico"
+            || url == "/healthz" || url == "/metrics";
         if (url == "/cover" ? method == "POST" : get && known)
             return std::nullopt;
         if (known || url == "/cover")
@@ -1053,7 +1095,9 @@ private:
                           {{"Cache-Control", "no-store"}});
         if (url == "/")
             return page(c, r);
-        return coverByAddress(c, r);
+        if (url == "/favicon.ico")
+            return icon(c, r);
+        return coverByAddress(c, r, url == "/cover.jpg");
     }
 
     // The texts of the page's address, as a shared link gives them: unknown
@@ -1124,7 +1168,20 @@ private:
     // A GET cover depends on nothing but its address and the program's
     // version, so it is cached here and by clients, and an unchanged one is
     // answered by its tag alone.
-    MHD_Result coverByAddress(MHD_Connection* c, Request* r)
+    // The program's own icon, for the browser's tab.
+    MHD_Result icon(MHD_Connection* c, Request* r)
+    {
+        std::initializer_list<std::pair<const char*, std::string>> headers = {
+            {"ETag", iconTag_},
+            {"Cache-Control", "public, max-age=86400"}};
+        if (matches(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "If-None-Match"), iconTag_))
+            return answer(c, r, 304, "", nullptr, headers);
+        return answer(c, r, 200, icon_, "image/x-icon", headers);
+    }
+
+    // /cover.png, or /cover.jpg (`jpeg`), whose format is JPEG whatever the
+    // format field says.
+    MHD_Result coverByAddress(MHD_Connection* c, Request* r, bool jpeg)
     {
         struct Args {
             std::vector<std::pair<std::string, std::string>> list;
@@ -1139,12 +1196,16 @@ private:
             },
             &args);
         auto job = std::make_unique<Drawer::Job>();
+        if (jpeg)
+            job->format = "jpeg";
         std::map<std::string, int> seen;
         for (const auto& [name, value] : args.list) {
             if (++seen[name] > 1)
                 return refuse(c, r, refusal(400, "field-twice", "\"" + name + "\" is given twice"));
             std::optional<Refusal> bad;
             if (optionField(name, value, *job, bad)) {
+                if (!bad && jpeg && std::strcmp(job->format, "jpeg") != 0)
+                    bad = refusal(400, "bad-format", "/cover.jpg is a JPEG: leave out format, or give jpg");
                 if (bad)
                     return refuse(c, r, *bad);
                 continue;
@@ -1371,6 +1432,9 @@ private:
     PageTemplate page_;
     std::array<std::string, 6> presets_;
     QByteArray pageHash_;
+    const std::string icon_ = tabIcon(assets::applicationIcon());
+    const std::string iconTag_ =
+        quoted(QCryptographicHash::hash(QByteArray::fromStdString(icon_), QCryptographicHash::Sha256));
     MHD_Daemon* daemon_ = nullptr;
     std::atomic<bool> stopping_{false};
 };
