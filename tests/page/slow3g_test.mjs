@@ -1,5 +1,5 @@
 // The web page over the slowest 3G link DevTools emulates (about 400 kbit/s
-// each way, 2 s round trips), with an empty cache: the page loads, its cover
+// each way, 2 s round trips), in a fresh browser (an empty cache): the page loads, its cover
 // shows, and an edit shows a new cover, each within a deadline. Prints the
 // bytes of the first view (everything fetched until the cover shows) and
 // of the page itself; every request goes to the server.
@@ -26,7 +26,6 @@ await main(async (server, browser) => {
   const page = await browser.newPage();
   const requests = guard(page, server.origin);
   await page.setViewport(vp);
-  await page.setCacheEnabled(false);
   await page.emulateNetworkConditions(LINK);
   console.log(`link: ${LINK.download * 8 / 1000} kbit/s down, ${LINK.upload * 8 / 1000} kbit/s up, ` +
               `${LINK.latency} ms latency; ${vp.name}`);
