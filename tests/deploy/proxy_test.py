@@ -133,6 +133,11 @@ class CachingProxy(unittest.TestCase):
             results = [f.result() for f in futures]
         self.assertEqual(results, [200] * 200)
 
+    def test_a_page_links_to_the_host_and_port_its_client_asked(self):
+        status, _, body = hosting.get(self.proxy.base + "/?subject=x")
+        image = re.search(r'property="og:image" content="([^"]*)"', body.decode())
+        self.assertEqual((status, image and image.group(1)), (200, self.proxy.base + "/cover.jpg?fit=1&amp;subject=x"))
+
     def test_a_slow_client_is_held_by_nginx(self):
         body = b"x" * 4000
         c = socket.create_connection(("127.0.0.1", self.proxy.port), timeout=30)

@@ -107,12 +107,13 @@ DIFF_JS = """(async (want) => {
   return sum / (a.length / 4 * 3);
 })(%s)"""
 
-# A picture of four coloured quarters (red, green / blue, yellow), as a
-# camera's JPEG or a PNG, in base64: turned or mirrored, it shows.
-QUARTERS_JS = """(async (w, h, type) => {
+# A picture of four coloured quarters (red, green / blue, yellow; or
+# mirrored), as a camera's JPEG or a PNG, in base64: turned, it shows.
+QUARTERS_JS = """(async (w, h, type, mirrored) => {
   const c = new OffscreenCanvas(w, h);
   const g = c.getContext('2d');
   const colours = [['#dc2828', '#28b43c'], ['#283cc8', '#e6c828']];
+  if (mirrored) colours.forEach(row => row.reverse());
   for (let y = 0; y < 2; ++y)
     for (let x = 0; x < 2; ++x) {
       g.fillStyle = colours[y][x];
@@ -124,7 +125,7 @@ QUARTERS_JS = """(async (w, h, type) => {
     r.onload = () => resolve(r.result.split(',')[1]);
     r.readAsDataURL(blob);
   });
-})(%d, %d, %s)"""
+})(%d, %d, %s, %s)"""
 
 # Whether an element lies wholly inside the viewport and below the cover
 # that stays at the top of a phone's screen.
@@ -203,15 +204,17 @@ def main():
         # are gone before the page decodes them.
         target, maker = new_tab()
         photos = {}
-        for name, w, h, kind in [("50mp.jpg", 8192, 6144, "image/jpeg"), ("108mp.jpg", 12000, 9000, "image/jpeg"),
-                                 ("quarters.png", 1100, 912, "image/png")]:
+        for name, w, h, kind, mirrored in [("50mp.jpg", 8192, 6144, "image/jpeg", False),
+                                           ("108mp.jpg", 12000, 9000, "image/jpeg", True),
+                                           ("quarters.png", 1100, 912, "image/png", False),
+                                           ("mirrored.png", 1100, 912, "image/png", True)]:
             photos[name] = os.path.join(work, name)
             with open(photos[name], "wb") as f:
-                f.write(base64.b64decode(evaluate(maker, QUARTERS_JS % (w, h, json.dumps(kind)), True)))
+                f.write(base64.b64decode(evaluate(maker, QUARTERS_JS % (w, h, json.dumps(kind), json.dumps(mirrored)),
+                                                  True)))
         tools.send("Target.closeTarget", {"targetId": target})
-        broken = os.path.join(work, "broken.jpg")
-        with open(PHOTO, "rb") as f, open(broken, "wb") as out:
-            out.write(f.read()[:3000])
+        # A 16-bit BMP: browsers show it, the server refuses that variant.
+        unsupported = os.path.realpath(os.path.join(CORPUS, "bmp", "image-rs", "V3_R5_G6_B5.bmp"))
         text_file = os.path.join(work, "notes.txt")
         with open(text_file, "w") as f:
             f.write("这不是图片\n")
@@ -271,6 +274,7 @@ def main():
                 return last[-1] < tolerance
             try:
                 wait_for(close, what, timeout=90, step=0.5)
+                print(f"{what}: {last[-1]:.2f} a channel from the renderer's")
             except TimeoutError:
                 raise AssertionError(f"{what}: the preview differs by {last[-1] if last else '?'} a channel")
 
@@ -313,18 +317,21 @@ def main():
         assert field_texts() == {k: presets[k].replace("\r\n", "\n") for k in KEYS}, "the fields start with the presets"
         check_shape("phone")
         assert js("document.documentElement.scrollWidth") <= 360, "the page is wider than a phone"
-        assert js("document.getElementById('drop-hint').hidden"), "a drop and paste hint on a touch screen"
+        assert js("document.getElementById('drop-hint').offsetParent === null"), "a drop and paste hint on a touch screen"
         assert not js("document.getElementById('save').hidden")
 
         # Typing in any field leaves the cover in view, the field below it.
         for name in KEYS:
             type_into(name, TEXTS[name])
             field = f"document.querySelector('[name={name}]')"
-            assert js(IN_VIEW_JS % field), f"the {name} field is hidden while typing"
+            assert js(IN_VIEW_JS % field), f"the {name} field is hidden while typing: " + js(
+                f"JSON.stringify([{field}.getBoundingClientRect(), document.querySelector('.preview').getBoundingClientRect(), innerHeight, scrollY, document.documentElement.scrollHeight])")
             assert js("(r => r.top >= 0 && r.bottom <= innerHeight)"
                       "(document.getElementById('cover').getBoundingClientRect())"), f"the cover is out of view ({name})"
+        # A phone is given the chat-sized JPEG from the start.
+        assert js("document.getElementById('format').value") == "jpeg"
         pick(PHOTO)
-        want = render(TEXTS, PHOTO)
+        want = render(TEXTS, PHOTO, jpeg=True)
         shows(want, "the preview to be the renderer's cover")
         assert js("document.getElementById('status').textContent") == ""
 
@@ -333,7 +340,7 @@ def main():
         os.mkdir(downloads)
         tools.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
         click("#save")
-        saved = os.path.join(downloads, "数学7.png")
+        saved = os.path.join(downloads, "数学7.jpg")
         wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) == len(want), "the saved cover")
         with open(saved, "rb") as f:
             assert f.read() == want, "the saved file is not the cover"
@@ -355,15 +362,15 @@ def main():
         # A cleared field is empty on the cover, not back to its preset.
         type_into("volume", "")
         cleared = dict(TEXTS, volume="")
-        want = render(cleared, PHOTO)
-        assert want != render(dict(TEXTS, volume=presets["volume"]), PHOTO)
+        want = render(cleared, PHOTO, jpeg=True)
+        assert want != render(dict(TEXTS, volume=presets["volume"]), PHOTO, jpeg=True)
         shows(want, "the cover without a volume number")
 
         # Files the page can't use: a message next to the picker, in view,
         # and the next edit still updates the cover with the last good
         # picture. What the browser can't read is never sent.
         js("window.requests = 0; { const f = window.fetch; window.fetch = (...a) => (++window.requests, f(...a)); }")
-        for path, words in [(text_file, "读不出这张图片"), (broken, "不完整")]:
+        for path, words in [(text_file, "读不出这张图片"), (unsupported, "编码方式不受支持")]:
             js("document.activeElement.blur(); window.scrollTo(0, document.documentElement.scrollHeight)")
             pick(path)
             wait_for(lambda: words in js("document.getElementById('picture-note').textContent"),
@@ -373,15 +380,14 @@ def main():
                 assert js("window.requests") == 0, "a file the browser can't read was sent"
         type_into("subject", "英语")
         cleared["subject"] = "英语"
-        shows(render(cleared, PHOTO), "the cover after a refused picture")
+        shows(render(cleared, PHOTO, jpeg=True), "the cover after a refused picture")
         assert js("document.getElementById('status').textContent") == ""
 
         # Phone photos come out upright and whole: a 50 and a 108 megapixel
         # one, shrunk here, and one the camera stored turned.
-        quarters = render(cleared, photos["quarters.png"])
-        for name in ["50mp.jpg", "108mp.jpg"]:
+        for name, small in [("50mp.jpg", "quarters.png"), ("108mp.jpg", "mirrored.png")]:
             pick(photos[name])
-            looks_like(quarters, f"the cover of the {name} photo")
+            looks_like(render(cleared, photos[small]), f"the cover of the {name} photo")
             assert js("document.getElementById('picture-note').textContent") == ""
         pick(os.path.join(EXIF, "Landscape_6.jpg"))
         looks_like(render(cleared, os.path.join(EXIF, "Landscape_1.jpg")), "the cover of a turned photo")
@@ -420,16 +426,20 @@ def main():
             assert js("!document.getElementById('longpress').hidden && "
                       f"document.getElementById('longpress').textContent === '{LONG_PRESS}'") == chat, agent
             assert js("document.getElementById('save').offsetParent === null") == chat, agent
+            # There, the app's long-press menu wants a picture it can fetch.
+            assert js("document.getElementById('cover').src.startsWith('http:')") == chat, agent
 
         # ---- The desktop: fields and cover side by side, saving above the fold.
         layout(*DESKTOP)
         open_page(url)
         check_shape("desktop")
+        assert js("document.getElementById('format').value") == "png"
+        shows(render({}), "the desktop's preview to be the renderer's PNG")
         assert js("(s => s.top >= 0 && s.bottom <= innerHeight)(document.getElementById('save').getBoundingClientRect())"), \
             "保存封面 is below the fold"
         assert js("document.getElementById('cover').getBoundingClientRect().left >= "
                   "document.getElementById('texts').getBoundingClientRect().right"), "the cover is not beside the fields"
-        assert not js("document.getElementById('drop-hint').hidden"), "no drop hint with a mouse"
+        assert js("document.getElementById('drop-hint').offsetParent !== null"), "no drop hint with a mouse"
         screenshot(1280)
         print("ok: phone and desktop pages make the renderer's covers; screenshots in",
               os.environ.get("COVER_SCREENSHOT_DIR", work))
