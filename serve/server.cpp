@@ -584,7 +584,9 @@ std::optional<Refusal> decodeText(const std::string& name, const std::string& va
 {
     if (value.find('\0') != std::string::npos)
         return refusal(400, "text-nul", "text \"" + name + "\" holds a NUL character");
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short at the end is an error, not kept for
+    // more input that never comes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     out = decoder(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
     if (decoder.hasError())
         return refusal(400, "text-not-utf8", "text \"" + name + "\" is not valid UTF-8");
@@ -725,8 +727,8 @@ std::string tabIcon(base::ByteView ico)
     if (kept.empty())
         return whole;
     std::string out = whole.substr(0, 4);
-    out += static_cast<char>(kept.size());
-    out += '\0';
+    out += static_cast<char>(kept.size() & 0xff);
+    out += static_cast<char>(kept.size() >> 8);
     std::string images;
     const std::size_t first = 6 + 16 * kept.size();
     for (const std::size_t entry : kept) {
@@ -928,18 +930,23 @@ private:
         return queued;
     }
 
+    // A refusal's body and its type: the code and the sentence as JSON for
+    // a client that prefers it, else the sentence alone.
+    static std::string refusalBody(MHD_Connection* c, const Refusal& why, const char*& type)
+    {
+        if (prefersJson(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Accept"))) {
+            type = "application/json";
+            return "{\"code\": " + jsonString(why.code) + ", \"message\": " + jsonString(why.message) + "}\n";
+        }
+        type = "text/plain; charset=utf-8";
+        return why.message + "\n";
+    }
+
     MHD_Result refuse(MHD_Connection* c, Request* r, const Refusal& why,
                       std::initializer_list<std::pair<const char*, std::string>> headers = {}, bool closeAfter = false)
     {
-        std::string body;
-        const char* type;
-        if (prefersJson(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Accept"))) {
-            body = "{\"code\": " + jsonString(why.code) + ", \"message\": " + jsonString(why.message) + "}\n";
-            type = "application/json";
-        } else {
-            body = why.message + "\n";
-            type = "text/plain; charset=utf-8";
-        }
+        const char* type = nullptr;
+        const std::string body = refusalBody(c, why, type);
         std::vector<std::pair<const char*, std::string>> all(headers);
         all.emplace_back("Cache-Control", "no-store");
         MHD_Response* response =
@@ -1165,9 +1172,6 @@ private:
         return answer(c, r, 200, page_.fill(base, texts, presets_), "text/html; charset=utf-8", headers);
     }
 
-    // A GET cover depends on nothing but its address and the program's
-    // version, so it is cached here and by clients, and an unchanged one is
-    // answered by its tag alone.
     // The program's own icon, for the browser's tab.
     MHD_Result icon(MHD_Connection* c, Request* r)
     {
@@ -1179,8 +1183,10 @@ private:
         return answer(c, r, 200, icon_, "image/x-icon", headers);
     }
 
-    // /cover.png, or /cover.jpg (`jpeg`), whose format is JPEG whatever the
-    // format field says.
+    // A GET cover depends on nothing but its address and the program's
+    // version, so it is cached here and by clients, and an unchanged one is
+    // answered by its tag alone. /cover.png, or /cover.jpg (`jpeg`), whose
+    // format is JPEG and can't be asked otherwise.
     MHD_Result coverByAddress(MHD_Connection* c, Request* r, bool jpeg)
     {
         struct Args {
@@ -1321,11 +1327,12 @@ private:
     // and MHD is told to close the connection.
     MHD_Result refuseNow(MHD_Connection* c, Request* r, const Refusal& why, const char* extra = "")
     {
-        const std::string body = why.message + "\n";
+        const char* type = nullptr;
+        const std::string body = refusalBody(c, why, type);
         const std::string head = "HTTP/1.1 " + std::to_string(why.status)
             + (why.status == 413 ? " Content Too Large" : " Service Unavailable")
             + "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n" + extra
-            + "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+            + "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         const std::string all = head + body;
         if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
             if (::send(info->connect_fd, all.data(), all.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)

@@ -79,6 +79,9 @@ class Metrics(unittest.TestCase):
         for i in range(4):
             send("/cover.png?subject=new%d" % i, "/cover.png")
         send("/cover.png?format=bad", "/cover.png")
+        send("/cover.jpg?format=png", "/cover.jpg")
+        send("/?subject=x", "/")
+        send("/favicon.ico", "/favicon.ico")
         send("/nothing-here", "other")
         send("/healthz", "/healthz")
 

@@ -321,6 +321,10 @@ class HostileTest(unittest.TestCase):
              True),
             ("too large, at once", head + b"Content-Length: 99999999\r\nExpect: 100-continue\r\n\r\n", 413, True),
             ("too large, chunked", chunked, 413, True),
+            # Refused while the body arrives, written past the library: the
+            # code a page words is there too.
+            ("too large, chunked, JSON asked", chunked.replace(b"Host: x\r\n", b"Host: x\r\nAccept: application/json\r\n"),
+             413, True),
             ("a header line of 70 KiB", b"GET /healthz HTTP/1.1\r\nX-Long: " + b"a" * 70_000 + b"\r\n\r\n", 431, True),
             ("a body on a GET", b"GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 400, True),
             ("keep-alive", b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n", 200, False),
@@ -335,6 +339,8 @@ class HostileTest(unittest.TestCase):
                     # The library answers those two itself (see README).
                     self.assertIn(b"X-Content-Type-Options: nosniff", data)
                     self.assertIn(b"Cache-Control: no-store", data)
+                if b"Accept: application/json" in payload:
+                    self.assertIn(b'\r\n\r\n{"code": "request-too-large", ', data)
 
     def test_pipelining(self):
         # 150 requests in one write, a 404 every tenth: 150 answers, in order.

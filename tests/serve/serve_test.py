@@ -5,7 +5,9 @@ queue and a clean SIGTERM.
 
 Environment: COVER_SERVE_PROGRAM, COVER_RENDER_PROGRAM, COVER_CORPUS_DIR.
 """
+import html.parser
 import http.client
+import itertools
 import json
 import os
 import re
@@ -16,14 +18,16 @@ import tempfile
 import threading
 import time
 import unittest
-from urllib.parse import urlencode
+from urllib.parse import quote, urlencode
 
 from servelib import Server, accept_queue, multipart, tiny_png, wait_for
 
 SERVE = os.environ["COVER_SERVE_PROGRAM"]
 RENDER = os.environ["COVER_RENDER_PROGRAM"]
 CORPUS = os.environ["COVER_CORPUS_DIR"]
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PHOTO = os.path.join(CORPUS, "jpeg", "libjpeg-turbo", "testorig.jpg")
+JSON = "application/json"
 KEYS = ["approval", "subject", "volume", "course", "editors", "publisher"]
 TEXTS = ["教育部审定 2026", "数学", "三年级\n上册", "义务教育教科书", "张三\n李四", "封面工坊出版社"]
 
@@ -35,6 +39,55 @@ def rendered(*args):
         subprocess.run([RENDER, "-o", out, *args], check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         with open(out, "rb") as f:
             return f.read()
+
+
+def rendered_texts(texts, *args):
+    """The renderer's cover for some of the six texts (the rest preset)."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "t.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(texts, f, ensure_ascii=False)
+        return rendered("-t", path, *args)
+
+
+def share_query(texts):
+    """A link's query as the page and the server write it: the keys in their
+    order, everything but A-Z a-z 0-9 - . _ ~ percent-encoded."""
+    return "&".join(f"{k}={quote(texts[k], safe='')}" for k in KEYS if k in texts)
+
+
+class Page(html.parser.HTMLParser):
+    """A page as a browser reads it: its start tags in order, the values of
+    its meta tags and canonical link, and the JSON of its cover-data block."""
+
+    def __init__(self, body):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.meta, self.scripts = [], {}, []
+        self._in_script = False
+        self.feed(body.decode())
+        self.close()
+        blocks = [text for attrs, text in self.scripts if attrs.get("id") == "cover-data"]
+        self.data = json.loads(blocks[0]) if len(blocks) == 1 else None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        self.tags.append((tag, tuple(sorted(attrs))))
+        if tag == "meta" and "content" in attrs:
+            self.meta[attrs.get("property") or attrs.get("name")] = attrs["content"]
+        elif tag == "link" and attrs.get("rel") == "canonical":
+            self.meta["canonical"] = attrs["href"]
+        elif tag == "script":
+            self.scripts.append((attrs, ""))
+            self._in_script = True
+
+    def handle_endtag(self, tag):
+        if tag == "script":
+            self._in_script = False
+
+    def handle_data(self, data):
+        if self._in_script:
+            attrs, text = self.scripts[-1]
+            self.scripts[-1] = (attrs, text + data)
 
 
 class ServeTest(unittest.TestCase):
@@ -52,8 +105,128 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertIn("text/html", headers["content-type"])
         self.assertIn("封面".encode(), body)
+        # The page as built has its two markers once each, on lines of their
+        # own; the server fills both.
+        with open(os.path.join(SOURCE, "serve", "page", "index.html"), "rb") as f:
+            template = f.read()
+        for marker in (b"<!--cover-head-->", b"<!--cover-data-->"):
+            self.assertEqual((template.count(marker), body.count(marker)), (1, 0), marker)
+            self.assertRegex(template, rb"(?m)^[ \t]*" + marker + rb"[ \t]*$")
+        status, head, nothing = self.server.request("HEAD", "/")
+        self.assertEqual((status, nothing, head["content-length"], head["etag"]),
+                         (200, b"", str(len(body)), headers["etag"]))
         status, _, body = self.server.request("GET", "/healthz")
         self.assertEqual((status, body), (200, b"ok\n"))
+        status, headers, icon = self.server.request("GET", "/favicon.ico")
+        self.assertEqual((status, headers["content-type"], headers["cache-control"], icon[:4]),
+                         (200, "image/x-icon", "public, max-age=86400", b"\0\0\1\0"))
+        status, _, _ = self.server.request("GET", "/favicon.ico", headers={"If-None-Match": headers["etag"]})
+        self.assertEqual(status, 304)
+
+    def test_a_share_link_opens_its_texts_and_its_preview_is_their_cover(self):
+        texts = {"subject": "数学", "volume": "七年级 上册", "editors": "张三\n李四"}
+        # Out of order, a space as +, and what chat apps add to a link.
+        link = "/?" + urlencode([("from", "singlemessage"), *reversed(texts.items()), ("isappinstalled", "0")])
+        status, headers, body = self.server.request("GET", link)
+        page = Page(body)
+        self.assertEqual((status, page.data["texts"]), (200, texts))
+        base = f"http://127.0.0.1:{self.server.port}"
+        query = share_query(texts)
+        self.assertEqual(page.meta["canonical"], base + "/?" + query)
+        self.assertEqual(page.meta["og:url"], page.meta["canonical"])
+        image = page.meta["og:image"]
+        self.assertEqual(image, base + "/cover.jpg?fit=1&" + query)
+        self.assertEqual(page.meta["twitter:image"], image)
+        self.assertEqual([page.meta[k] for k in ("og:title", "og:image:type", "og:image:width", "og:image:height",
+                                                  "twitter:card")],
+                         ["封面工坊 · 数学", "image/jpeg", "560", "816", "summary_large_image"])
+        status, cover_headers, cover = self.server.request("GET", image[len(base):])
+        self.assertEqual((status, cover_headers["content-type"]), (200, "image/jpeg"))
+        self.assertEqual(cover, rendered_texts(texts, "--fit", "jpg"), "not the renderer's JPEG")
+        # The presets are the window's: sent back, they draw the preset cover.
+        presets = page.data["presets"]
+        self.assertEqual(list(presets), KEYS)
+        self.assertEqual(self.server.request("GET", "/cover.png?" + urlencode(presets))[2],
+                         self.server.request("GET", "/cover.png")[2])
+        # The entity tag follows the texts.
+        tag = headers["etag"]
+        self.assertEqual(self.server.request("GET", link, headers={"If-None-Match": tag})[0], 304)
+        self.assertEqual(self.server.request("GET", "/?" + query)[1]["etag"], tag)
+        self.assertNotEqual(self.server.request("GET", "/?subject=%E8%AF%AD%E6%96%87")[1]["etag"], tag)
+        self.assertNotEqual(self.server.request("GET", "/")[1]["etag"], tag)
+
+    def test_hostile_and_careless_links_still_open_an_inert_page(self):
+        plain = Page(self.server.request("GET", "/")[2])
+        long = "长" * 900  # 8,100 bytes encoded: one such text fits a cover's address, two don't
+        attribute = '"><img src=x onerror=alert(1)>'
+        cases = [
+            # name, query, the texts the page takes
+            ("a script's end", urlencode({"subject": "</script><script>alert(1)</script>"}),
+             {"subject": "</script><script>alert(1)</script>"}),
+            ("an attribute's end", urlencode({"subject": attribute, "volume": "'><b>&amp;"}),
+             {"subject": attribute, "volume": "'><b>&amp;"}),
+            ("line and paragraph separators", urlencode({"editors": "a\u2028b\u2029c<!--d"}),
+             {"editors": "a\u2028b\u2029c<!--d"}),
+            ("a NUL", "subject=a%00b&volume=7", {"volume": "7"}),
+            ("not UTF-8", "subject=%FF%FE&course=%C0%AF&volume=%E6%95", {}),
+            ("over 1000 characters", "subject=" + "x" * 1001 + "&volume=" + "y" * 1000, {"volume": "y" * 1000}),
+            ("given twice", "subject=a&subject=b", {"subject": "a"}),
+            ("the cover's own fields and others", "format=png&fit=0&scale=9&from=timeline&subject", {"subject": ""}),
+            ("too long for its cover's address", urlencode({"subject": long, "editors": long}), {"subject": long}),
+        ]
+        base = f"http://127.0.0.1:{self.server.port}"
+        for name, query, want in cases:
+            with self.subTest(name):
+                status, _, body = self.server.request("GET", "/?" + query)
+                self.assertEqual(status, 200)
+                page = Page(body)
+                self.assertEqual(page.tags, plain.tags, "a text made or unmade an element")
+                self.assertEqual(page.data["texts"], want)
+                self.assertNotIn("\u2028".encode(), body)
+                if "subject" in want and 0 < len(want["subject"]) <= 40:
+                    self.assertEqual(page.meta["og:title"], "封面工坊 · " + want["subject"])
+                # The preview's image is always one the server draws.
+                status, headers, _ = self.server.request("GET", page.meta["og:image"][len(base):])
+                self.assertEqual((status, headers["content-type"]), (200, "image/jpeg"))
+
+    def test_links_start_with_the_public_url_or_a_plain_host(self):
+        local = f"http://127.0.0.1:{self.server.port}"
+        cases = [
+            # name, Host header, the links' start
+            ("a host and port", "covers.example:8080", "http://covers.example:8080"),
+            ("an IPv6 address", "[::1]:8080", "http://[::1]:8080"),
+            ("markup", 'evil"><script>alert(1)</script>', local),
+            ("a space", "evil.example x", local),
+            ("a path", "evil.example/x", local),
+            ("a user", "user@evil.example", local),
+        ]
+        tags = set()
+        for name, host, want in cases:
+            with self.subTest(name):
+                status, headers, body = self.server.request("GET", "/?subject=x", headers={"Host": host})
+                self.assertEqual((status, Page(body).meta["og:image"]), (200, want + "/cover.jpg?fit=1&subject=x"))
+                self.assertNotIn(b"evil", body)
+                tags.add(headers["etag"])
+        self.assertEqual(len(tags), 3, "the entity tag follows the links' host")
+        configured = [
+            # options, environment, the links' start
+            (["--public-url", "https://covers.example.org/app/"], {}, "https://covers.example.org/app"),
+            ([], {"COVERMAKER_PUBLIC_URL": "http://covers.example.net"}, "http://covers.example.net"),
+            (["--public-url", "https://a.example"], {"COVERMAKER_PUBLIC_URL": "https://b.example"},
+             "https://a.example"),
+        ]
+        for options, env, want in configured:
+            with self.subTest(options=options, env=env):
+                server = Server(*options, env=env)
+                try:
+                    status, _, body = server.request("GET", "/?subject=x", headers={"Host": "evil.example"})
+                    self.assertEqual((status, Page(body).meta["og:image"]), (200, want + "/cover.jpg?fit=1&subject=x"))
+                finally:
+                    self.assertEqual(server.stop(), 0)
+        for bad in ("javascript:alert(1)", "http://a b", "https://x.example/?q", 'http://x"y'):
+            with self.subTest(bad):
+                run = subprocess.run([SERVE, "--public-url", bad], capture_output=True, timeout=30)
+                self.assertEqual(run.returncode, 2, run.stderr)
 
     def test_same_bytes_as_the_renderer(self):
         status, headers, body = self.server.request("GET", "/cover.png")
@@ -181,32 +354,42 @@ class ServeTest(unittest.TestCase):
                    + (40).to_bytes(4, "little") + (8192).to_bytes(4, "little") + (8192).to_bytes(4, "little")
                    + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24) + bytes(16))
         cases = [
-            # name, method, path, body+headers, status, words in the reason
-            ("text too long", "GET", "/cover.png?subject=" + "x" * 1001, None, 400, "at most 1000"),
-            ("text too long posted", "POST", "/cover", multipart([("editors", "长" * 1001)]), 400, "1001 characters"),
-            ("text of 1000 taken", "GET", "/cover.png?subject=" + "x" * 1000, None, 200, ""),
-            ("not UTF-8", "GET", "/cover.png?subject=%FF%FE", None, 400, "UTF-8"),
-            ("unknown parameter", "GET", "/cover.png?colour=red", None, 400, "unknown parameter"),
-            ("twice", "GET", "/cover.png?subject=a&subject=b", None, 400, "twice"),
-            ("twice posted", "POST", "/cover", multipart([("subject", "a"), ("subject", "b")]), 400, "twice"),
-            ("bad format", "GET", "/cover.png?format=gif", None, 400, "png or jpg"),
-            ("bad format posted", "POST", "/cover", multipart([("format", "tiff")]), 400, "png or jpg"),
-            ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422, "JPEG, PNG, WebP"),
-            ("empty picture", "POST", "/cover", multipart([], [("picture", b"")]), 422, "empty"),
-            ("damaged picture", "POST", "/cover", multipart([], [("picture", b"BM" + bytes(60))]), 422, "JPEG"),
-            ("too many pixels", "POST", "/cover", multipart([], [("picture", big_bmp)]), 413, "16 megapixels"),
-            ("too big", "POST", "/cover", multipart([], [("picture", bytes(21 * 1024 * 1024))]), 413, "20 MiB"),
-            ("not multipart", "POST", "/cover", (b"subject=x", {"Content-Type": "application/x-www-form-urlencoded"}), 415, "multipart"),
-            ("unknown field", "POST", "/cover", multipart([("path", "/etc/passwd")]), 400, "unknown field"),
-            ("unknown route", "GET", "/etc/passwd", None, 404, "no such page"),
-            ("wrong method", "DELETE", "/cover.png", None, 405, "not allowed"),
-            ("address too long", "GET", "/cover.png?subject=" + "x" * 9000, None, 414, "POST"),
+            # name, method, path, body+headers, status, words in the reason, code
+            ("text too long", "GET", "/cover.png?subject=" + "x" * 1001, None, 400, "at most 1000", "text-too-long"),
+            ("text too long posted", "POST", "/cover", multipart([("editors", "长" * 1001)]), 400, "1001 characters",
+             "text-too-long"),
+            ("text of 1000 taken", "GET", "/cover.png?subject=" + "x" * 1000, None, 200, "", None),
+            ("not UTF-8", "GET", "/cover.png?subject=%FF%FE", None, 400, "UTF-8", "text-not-utf8"),
+            ("UTF-8 cut short", "GET", "/cover.png?subject=%E6%95", None, 400, "UTF-8", "text-not-utf8"),
+            ("unknown parameter", "GET", "/cover.png?colour=red", None, 400, "unknown parameter", "unknown-field"),
+            ("twice", "GET", "/cover.png?subject=a&subject=b", None, 400, "twice", "field-twice"),
+            ("twice posted", "POST", "/cover", multipart([("subject", "a"), ("subject", "b")]), 400, "twice",
+             "field-twice"),
+            ("bad format", "GET", "/cover.png?format=gif", None, 400, "png or jpg", "bad-format"),
+            ("a JPEG address asked for PNG", "GET", "/cover.jpg?format=png", None, 400, "JPEG", "bad-format"),
+            ("bad format posted", "POST", "/cover", multipart([("format", "tiff")]), 400, "png or jpg", "bad-format"),
+            ("not a picture", "POST", "/cover", multipart([], [("picture", b"hello, not a picture")]), 422,
+             "JPEG, PNG, WebP", "picture-unrecognised"),
+            ("empty picture", "POST", "/cover", multipart([], [("picture", b"")]), 422, "empty", "file-empty"),
+            ("damaged picture", "POST", "/cover", multipart([], [("picture", b"BM" + bytes(60))]), 422, "JPEG",
+             "picture-bad-header"),
+            ("too many pixels", "POST", "/cover", multipart([], [("picture", big_bmp)]), 413, "16 megapixels",
+             "picture-too-large"),
+            ("too big", "POST", "/cover", multipart([], [("picture", bytes(21 * 1024 * 1024))]), 413, "20 MiB",
+             "request-too-large"),
+            ("not multipart", "POST", "/cover", (b"subject=x", {"Content-Type": "application/x-www-form-urlencoded"}),
+             415, "multipart", "not-multipart"),
+            ("unknown field", "POST", "/cover", multipart([("path", "/etc/passwd")]), 400, "unknown field",
+             "unknown-field"),
+            ("unknown route", "GET", "/etc/passwd", None, 404, "/cover.jpg, /cover, /favicon.ico", "no-such-page"),
+            ("wrong method", "DELETE", "/cover.png", None, 405, "not allowed", "method-not-allowed"),
+            ("address too long", "GET", "/cover.png?subject=" + "x" * 9000, None, 414, "POST", "address-too-long"),
         ]
-        for name, method, path, payload, want, words in cases:
-            with self.subTest(name):
+        for (name, method, path, payload, want, words, code), accept in itertools.product(cases, ["*/*", JSON]):
+            with self.subTest(name, accept=accept):
                 body, headers = payload if payload else (None, {})
                 try:
-                    status, h, data = self.server.request(method, path, body, headers)
+                    status, h, data = self.server.request(method, path, body, dict(headers, Accept=accept))
                 except (ConnectionResetError, BrokenPipeError):
                     # The server refuses a body too large from its headers
                     # and closes the connection, which may reset it before
@@ -215,7 +398,9 @@ class ServeTest(unittest.TestCase):
                     self.assertTrue(wait_for(lambda: self.server.logged(r"POST /cover 413 ")), "no 413 logged")
                     continue
                 self.assertEqual(status, want, data[:200])
-                if want >= 400:
+                if want >= 400 and accept == JSON:
+                    self.assertEqual((h["content-type"], json.loads(data)["code"]), (JSON, code))
+                elif want >= 400:
                     self.assertTrue(h["content-type"].startswith("text/plain"))
                     self.assertEqual(data.count(b"\n"), 1, data)
                     self.assertIn(words.encode(), data)
