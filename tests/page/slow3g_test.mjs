@@ -10,6 +10,10 @@ const LINK = puppeteer.PredefinedNetworkConditions['Slow 3G'];
 // request costs two round trips more.
 const LOAD_SECONDS = 60;
 const EDIT_SECONDS = 60;
+// What "light" means here, with room to grow: the page with its inline
+// style and script, and the first view on a phone (page, icon and cover).
+const PAGE_BYTES = 50000;
+const FIRST_VIEW_BYTES = 400000;
 
 async function within(seconds, what, check) {
   const start = Date.now();
@@ -45,14 +49,19 @@ await main(async (server, browser) => {
 
   let total = 0;
   let count = 0;
+  let pageBytes = 0;
   for (const [id, n] of bytes) {
     const url = urls.get(id);
     if (!url.startsWith(server.origin + '/')) continue;  // blob: and data: cost nothing on the wire
     total += n;
     ++count;
+    if (url === server.url) pageBytes = n;
     console.log(`  ${String(n).padStart(8)} B  ${url.slice(server.origin.length, server.origin.length + 100)}`);
   }
-  console.log(`first view: ${total} bytes in ${count} requests`);
+  console.log(`first view: ${total} bytes in ${count} requests (at most ${FIRST_VIEW_BYTES}); ` +
+              `the page ${pageBytes} (at most ${PAGE_BYTES})`);
+  if (!pageBytes || pageBytes > PAGE_BYTES) fail(`the page is ${pageBytes} bytes`);
+  if (total > FIRST_VIEW_BYTES) fail(`the first view is ${total} bytes`);
 
   await typeInto(page, 'subject', '慢速网络');
   const edit = await within(EDIT_SECONDS, 'a new cover after an edit', async () => {
