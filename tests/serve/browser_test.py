@@ -320,14 +320,17 @@ def main():
         assert js("document.getElementById('drop-hint').offsetParent === null"), "a drop and paste hint on a touch screen"
         assert not js("document.getElementById('save').hidden")
 
-        # Typing in any field leaves the cover in view, the field below it.
-        for name in KEYS:
-            type_into(name, TEXTS[name])
-            field = f"document.querySelector('[name={name}]')"
-            assert js(IN_VIEW_JS % field), f"the {name} field is hidden while typing: " + js(
-                f"JSON.stringify([{field}.getBoundingClientRect(), document.querySelector('.preview').getBoundingClientRect(), innerHeight, scrollY, document.documentElement.scrollHeight])")
-            assert js("(r => r.top >= 0 && r.bottom <= innerHeight)"
-                      "(document.getElementById('cover').getBoundingClientRect())"), f"the cover is out of view ({name})"
+        # Typing in any field leaves the cover in view, the field below it,
+        # also with the keyboard open (the screen 300 pixels shorter).
+        for height in [PHONE[1], PHONE[1] - 300]:
+            layout(PHONE[0], height, True)
+            for name in KEYS:
+                type_into(name, TEXTS[name])
+                field = f"document.querySelector('[name={name}]')"
+                wait_for(lambda: js(IN_VIEW_JS % field), f"the {name} field in sight at {height} pixels", timeout=5)
+                assert js("(r => r.top >= 0 && r.bottom <= innerHeight)"
+                          "(document.getElementById('cover').getBoundingClientRect())"), f"the cover is out of view ({name})"
+        layout(*PHONE)
         # A phone is given the chat-sized JPEG from the start.
         assert js("document.getElementById('format').value") == "jpeg"
         pick(PHOTO)
@@ -440,6 +443,14 @@ def main():
         assert js("document.getElementById('cover').getBoundingClientRect().left >= "
                   "document.getElementById('texts').getBoundingClientRect().right"), "the cover is not beside the fields"
         assert js("document.getElementById('drop-hint').offsetParent !== null"), "no drop hint with a mouse"
+
+        # A dropped file that is no picture is answered, not ignored.
+        x, y = js("(r => [r.x + r.width / 2, r.y + r.height / 2])(document.getElementById('drop').getBoundingClientRect())")
+        dragged = {"items": [], "files": [text_file], "dragOperationsMask": 1}
+        for kind in ["dragEnter", "dragOver", "drop"]:
+            tools.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": dragged}, session)
+        wait_for(lambda: "不是图片" in js("document.getElementById('picture-note').textContent"),
+                 "the message for a dropped file that is no picture")
         screenshot(1280)
         print("ok: phone and desktop pages make the renderer's covers; screenshots in",
               os.environ.get("COVER_SCREENSHOT_DIR", work))
