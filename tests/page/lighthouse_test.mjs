@@ -28,9 +28,10 @@ function failingAudits(lhr, category) {
 
 await main(async (server, browser) => {
   const {default: lighthouse, desktopConfig} = await lighthouseModule();
-  // One plain visit first: a fresh browser opens the system's CJK fonts on
-  // the first page it lays out, which a phone has long done, and which
-  // would otherwise be timed as the page's own work.
+  // One plain visit first: the first page a fresh browser shows pays for
+  // starting its caches (fonts, styles: here about twice the style and
+  // layout time of the pages after it), which a phone has long done and
+  // which would otherwise be timed as the page's own work.
   const warm = await browser.newPage();
   await warm.goto(server.url, {waitUntil: 'networkidle0'});
   await warm.close();
@@ -78,6 +79,14 @@ await main(async (server, browser) => {
       const timed = low.every(([c]) => c === 'performance');
       if (!passed) {
         for (const [c, s] of low) console.log(`${formFactor}: ${c} ${s} < ${MIN_SCORE}\n` + failingAudits(lhr, c).join('\n'));
+        // Where the main thread's time went, as simulated on the phone.
+        const tasks = lhr.audits['long-tasks']?.details?.items || [];
+        if (tasks.length) {
+          console.log('  long tasks: ' + tasks.map(t => `${Math.round(t.duration)} ms at ${Math.round(t.startTime)} ms ` +
+                                                      `(${t.url.replace(server.origin, '')})`).join(', '));
+        }
+        const work = lhr.audits['mainthread-work-breakdown']?.details?.items || [];
+        if (work.length) console.log('  main thread: ' + work.map(w => `${w.groupLabel} ${Math.round(w.duration)} ms`).join(', '));
         if (!timed) break;
       }
     }
