@@ -30,8 +30,10 @@ await main(async (server, browser) => {
   const {default: lighthouse, desktopConfig} = await lighthouseModule();
   // One plain visit first: the first page a fresh browser shows pays for
   // starting its caches (fonts, styles: here about twice the style and
-  // layout time of the pages after it), which a phone has long done and
-  // which would otherwise be timed as the page's own work.
+  // layout time of the pages after it), which a phone has long done; and
+  // the server draws the preset cover once and keeps it, as a running
+  // server has. Both would otherwise be timed on these same cores as the
+  // page's own work.
   const warm = await browser.newPage();
   await warm.goto(server.url, {waitUntil: 'networkidle0'});
   await warm.close();
