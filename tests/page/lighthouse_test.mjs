@@ -5,7 +5,7 @@
 // machine, so a form factor that falls short is run again, up to RUNS times
 // in all, and passes when one run passes every category. Every request of
 // the run must go to the server.
-import {fail, guard, lighthouseModule, local, main} from './pagelib.mjs';
+import {fail, guard, lighthouseModule, local, main, viewports} from './pagelib.mjs';
 
 const MIN_SCORE = 95;
 const RUNS = 3;
@@ -28,15 +28,18 @@ function failingAudits(lhr, category) {
 
 await main(async (server, browser) => {
   const {default: lighthouse, desktopConfig} = await lighthouseModule();
-  // One plain visit first: the first page a fresh browser shows pays for
+  // A plain visit first, as a phone and as a desktop: the first page a fresh browser shows pays for
   // starting its caches (fonts, styles: here about twice the style and
   // layout time of the pages after it), which a phone has long done; and
-  // the server draws the preset cover once and keeps it, as a running
+  // the server draws the preset covers once and keeps them, as a running
   // server has. Both would otherwise be timed on these same cores as the
   // page's own work.
-  const warm = await browser.newPage();
-  await warm.goto(server.url, {waitUntil: 'networkidle0'});
-  await warm.close();
+  for (const vp of viewports) {
+    const warm = await browser.newPage();
+    await warm.setViewport(vp);
+    await warm.goto(server.url, {waitUntil: 'networkidle0'});
+    await warm.close();
+  }
   for (const [formFactor, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
     let passed = false;
     for (let run = 1; run <= RUNS && !passed; ++run) {
