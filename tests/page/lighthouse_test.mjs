@@ -4,7 +4,9 @@
 // its failing audits with their details. Performance is timed on a shared
 // machine, so a form factor that falls short is run again, up to RUNS times
 // in all, and passes when one run passes every category. Every request of
-// the run must go to the server.
+// the run must go to the server. Each form factor's last report is left in
+// the working directory (lighthouse-mobile.json, lighthouse-desktop.json).
+import fs from 'node:fs';
 import {fail, guard, lighthouseModule, local, main, viewports} from './pagelib.mjs';
 
 const MIN_SCORE = 95;
@@ -51,6 +53,8 @@ await main(async (server, browser) => {
         onlyCategories: CATEGORIES,
       }, config, page);
       await page.close();
+      // The whole report of the last run stays beside the test, for a look.
+      fs.writeFileSync(`lighthouse-${formFactor}.json`, result.report);
       const lhr = result.lhr;
       if (lhr.runtimeError) throw new Error(`Lighthouse: ${lhr.runtimeError.code} ${lhr.runtimeError.message}`);
       const scores = CATEGORIES.map(c => [c, Math.round(lhr.categories[c].score * 100)]);
