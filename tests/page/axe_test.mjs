@@ -38,9 +38,9 @@ function report(where, found) {
   }
 }
 
-// Whether some live region or alert of the page says something.
-const messageShown = `[...document.querySelectorAll('[role=status],[role=alert],[aria-live]')]
-  .some(e => e.textContent.trim() !== '' && e.getClientRects().length > 0)`;
+// What the page's live regions and alerts say now.
+const liveTexts = () => [...document.querySelectorAll('[role=status],[role=alert],[aria-live]')]
+  .map(e => (e.getClientRects().length > 0 ? e.textContent.trim() : ''));
 
 await main(async (server, browser) => {
   for (const vp of viewports) {
@@ -56,9 +56,13 @@ await main(async (server, browser) => {
                       'the subject field marked as cut');
       }],
       ['a file that is no picture', async () => {
+        const before = await page.evaluate(liveTexts);
         const picker = await page.$('input[type=file]');
         await picker.uploadFile(notPicture);
-        await waitFor(() => page.evaluate(messageShown), 'a message on the refused file');
+        // A new message, and not one saying the file is still being read.
+        await waitFor(async () => (await page.evaluate(liveTexts))
+                        .some((t, i) => t !== '' && t !== before[i] && !t.endsWith('…')),
+                      'a message on the refused file');
       }],
     ];
     for (const [state, reach] of states) {
