@@ -35,7 +35,10 @@ packages=(
 # that `podman kube play` starts) and debootstrap (the container image,
 # built on a Debian 12 base made here, as no image registry need be
 # reachable), promtool from prometheus (the metrics' format) and ss from
-# iproute2.
+# iproute2. The web page's checks (tests/page) run Lighthouse, axe-core and
+# puppeteer-core from npm on Node.js with the system's Chromium: Debian's
+# nodejs and npm, where no Node.js with npm is installed already (a newer
+# one from elsewhere is kept as it is).
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev clang-format
@@ -57,6 +60,9 @@ test_locales=(zh_CN.UTF-8 ja_JP.UTF-8)
 
 if [ "$level" != run ]; then
   packages+=("${test_packages[@]}")
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+  fi
 fi
 if [ "$level" = bench ]; then
   packages+=("${bench_packages[@]}")

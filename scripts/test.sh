@@ -4,9 +4,10 @@
 #     (scripts/check-layers.py) and the C++ is laid out as .clang-format says
 #     (scripts/check-format.sh);
 #  1. the program's tree (unit, widget, end-to-end, install and packaging
-#     tests, with the benchmarks built too), run under the caller's locale
-#     and once more with no locale set at all, as in a bare root shell or a
-#     container;
+#     tests, with the benchmarks built too, and the web page's Lighthouse,
+#     axe-core and slow 3G checks), run under the caller's locale and once
+#     more with no locale set at all, as in a bare root shell or a container
+#     (the page's checks once: what they judge is in the browser);
 #  2. a clang tree with AddressSanitizer and UndefinedBehaviorSanitizer for
 #     the Qt-free code: its unit tests, and every fuzz target replaying its
 #     seeds and the picture corpus (tests/data/corpus);
@@ -28,7 +29,7 @@ cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE hosting
 echo "--- the program's tree again, with no locale set"
 env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES \
-  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE hosting
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE 'hosting|page'
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCOVER_QT=OFF -DCOVER_FUZZ=ON -DCOVER_SANITIZE=ON >/dev/null
