@@ -166,11 +166,11 @@ def main():
         if style is None:
             subject = re.sub(r"[ \t\n\u3000]+", "", texts.get("subject", ""))
             style = subject if subject in STYLES else STYLES[0]
-        spec = os.path.join(work, "texts.json")
-        with open(spec, "w", encoding="utf-8") as f:
+        texts_file = os.path.join(work, "texts.json")
+        with open(texts_file, "w", encoding="utf-8") as f:
             json.dump(texts, f, ensure_ascii=False)
         out = os.path.join(work, "want.jpg" if jpeg else "want.png")
-        subprocess.run([RENDER, "--fit", "--style", style, "-o", out, "-t", spec] + (["-i", picture] if picture else []),
+        subprocess.run([RENDER, "--fit", "--style", style, "-o", out, "-t", texts_file] + (["-i", picture] if picture else []),
                        check=True, env=env, stderr=subprocess.DEVNULL)
         with open(out, "rb") as f:
             return f.read()
