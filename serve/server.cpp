@@ -906,10 +906,27 @@ private:
                      status ? std::to_string(status).c_str() : "-", static_cast<unsigned long long>(r->bytes), ms, how);
         if (r->held)
             self->budget_.give(r->held);
-        const std::string& path = r->path;
-        self->metrics_.request(Metrics::routeOf(r->method, path.substr(0, path.find('?'))), status, r->bytes);
+        if (!r->answered)
+            self->metrics_.request(routeOf(*r), status, r->bytes);
         delete r;
         self->connections_.enter(c, Phase::Waiting);
+    }
+
+    static Metrics::Route routeOf(const Request& r)
+    {
+        return Metrics::routeOf(r.method, std::string_view(r.path).substr(0, r.path.find('?')));
+    }
+
+    // Counted as soon as it is queued, before its first byte can reach the
+    // client: whoever has an answer in hand and then scrapes /metrics, on
+    // any worker, finds it counted.
+    void queuedAnswer(MHD_Connection* c, Request* r, int status, std::size_t bytes)
+    {
+        r->answered = true;
+        r->status = status;
+        r->bytes = bytes;
+        connections_.enter(c, Phase::Answering, bytes);
+        metrics_.request(routeOf(*r), status, bytes);
     }
 
     // Queues an answer; `headers` are name, value pairs.
@@ -929,12 +946,8 @@ private:
             MHD_add_response_header(response, "Connection", "close");
         const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(status), response);
         MHD_destroy_response(response);
-        if (queued == MHD_YES) {
-            r->answered = true;
-            r->status = status;
-            r->bytes = body.size();
-            connections_.enter(c, Phase::Answering, body.size());
-        }
+        if (queued == MHD_YES)
+            queuedAnswer(c, r, status, body.size());
         return queued;
     }
 
@@ -969,12 +982,8 @@ private:
             MHD_add_response_header(response, "Connection", "close");
         const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(why.status), response);
         MHD_destroy_response(response);
-        if (queued == MHD_YES) {
-            r->answered = true;
-            r->status = why.status;
-            r->bytes = body.size();
-            connections_.enter(c, Phase::Answering, body.size());
-        }
+        if (queued == MHD_YES)
+            queuedAnswer(c, r, why.status, body.size());
         return queued;
     }
 
@@ -1355,13 +1364,14 @@ private:
             + "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n" + extra
             + "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         const std::string all = head + body;
+        r->answered = true;
+        r->status = why.status;
+        r->bytes = body.size();
+        metrics_.request(routeOf(*r), why.status, body.size());
         if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
             if (::send(info->connect_fd, all.data(), all.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)
                 ::shutdown(info->connect_fd, SHUT_WR);
         }
-        r->answered = true;
-        r->status = why.status;
-        r->bytes = body.size();
         return MHD_NO;
     }
 

@@ -51,6 +51,10 @@ class Metrics(unittest.TestCase):
         self.addCleanup(self.stop)
         self.base = "http://127.0.0.1:%d" % self.port
         hosting.wait_for(lambda: hosting.answers(self.base + "/healthz"), 60, "the server")
+        # One worker answers as soon as it is up; the counts below are
+        # summed over both, so both must have joined.
+        hosting.wait_for(lambda: parse(self.scrape()).get(("covermaker_processes", frozenset())) == 2, 60,
+                         "both workers")
 
     def stop(self):
         self.proc.send_signal(signal.SIGTERM)
