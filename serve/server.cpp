@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -192,7 +193,10 @@ private:
         const double seconds = std::chrono::duration<double>(now - conn.since).count();
         switch (conn.phase) {
         case Phase::Waiting:
-            if (stopAt_)
+            // Idle means nothing sent: a request already in the socket,
+            // not yet read because the connection was only just taken, is
+            // a request in hand and gets the grace like one being read.
+            if (stopAt_ && unread(conn.fd) == 0)
                 return true;
             [[fallthrough]];
         case Phase::Headers:
@@ -217,6 +221,12 @@ private:
         }
         }
         return false;
+    }
+
+    static int unread(int fd)
+    {
+        int n = 0;
+        return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
     }
 
     void reap()
